@@ -1,0 +1,34 @@
+// ComponentError: the failure every service class raises — a 32-bit number, a source text
+// ("component.Class") and a description. Thrown as a C++ exception; callers catch it by type.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <exception>
+#include <string>
+
+namespace ombrix {
+
+// Base of object-defined error numbers (0x80040000).
+inline constexpr int32_t kObjectErrorBase = static_cast<int32_t>(0x80040000u);
+
+class ComponentError : public std::exception {
+ public:
+  ComponentError(int32_t number, QString source, QString description);
+
+  int32_t number() const noexcept { return number_; }
+  const QString &source() const noexcept { return source_; }
+  const QString &description() const noexcept { return description_; }
+  const char *what() const noexcept override { return what_.c_str(); }
+
+ private:
+  int32_t number_;
+  QString source_;
+  QString description_;
+  std::string what_;
+};
+
+// Number from its unsigned hexadecimal form (0x8004427D → −2147204483).
+constexpr int32_t errNumber(uint32_t hex) { return static_cast<int32_t>(hex); }
+
+}  // namespace ombrix
