@@ -13,8 +13,16 @@ function(ombrix_library name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
-  add_library(${name} STATIC ${srcs})
-  target_link_libraries(${name} PUBLIC ombrix_options ${ARG_LIBS})
+  list(FILTER srcs INCLUDE REGEX "\\.(cpp|qrc)$")
+  if(srcs)
+    file(GLOB hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    add_library(${name} STATIC ${srcs} ${hdrs})
+    target_link_libraries(${name} PUBLIC ombrix_options ${ARG_LIBS})
+  else()
+    # A folder whose sources have not come yet still gives a target to link against.
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ombrix_options ${ARG_LIBS})
+  endif()
 endfunction()
 
 # ombrix_test(NAME <target> LIBS <libs...>)

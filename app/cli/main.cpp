@@ -1,0 +1,49 @@
+// ombrix-cli: companion tool for scripts, installers and benchmarks.
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QTextStream>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "command.h"
+
+namespace ombrix::cli {
+
+static std::vector<Command> &commands() {
+  static std::vector<Command> list;
+  return list;
+}
+
+bool registerCommand(const Command &command) {
+  commands().push_back(command);
+  return true;
+}
+
+}  // namespace ombrix::cli
+
+int main(int argc, char **argv) {
+  using namespace ombrix::cli;
+  // A GUI application object lets sub-commands use image and clipboard classes; the offscreen
+  // platform keeps the tool usable without a display.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  QTextStream out(stdout);
+  QTextStream err(stderr);
+  auto &list = commands();
+  std::sort(list.begin(), list.end(), [](const Command &a, const Command &b) { return std::strcmp(a.name, b.name) < 0; });
+
+  QStringList args = app.arguments().mid(1);
+  if (args.isEmpty() || args.first() == "--help" || args.first() == "-h" || args.first() == "help") {
+    out << "usage: ombrix-cli COMMAND [ARGS...]\n\ncommands:\n";
+    for (const Command &c : list) out << c.usage << "\n";
+    return args.isEmpty() ? 2 : 0;
+  }
+  const QString name = args.takeFirst();
+  for (const Command &c : list) {
+    if (name == QLatin1String(c.name)) return c.run(args, out, err);
+  }
+  err << "ombrix-cli: unknown command '" << name << "' (try --help)\n";
+  return 2;
+}
