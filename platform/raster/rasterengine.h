@@ -1,0 +1,280 @@
+// Raster engine: file information, page loads, thumbnails, transforms, saving and the clipboard.
+//
+// Every function here is reentrant: probes, loads and thumbnails may run on several threads at once
+// (one file per worker is the intended use). Formats are recognised by their content, never by the
+// file's ending. Every read is bounded by the limits below; a damaged or hostile file ends with a
+// clear error, never with a crash, a hang or an unbounded allocation.
+//
+// Errors: `fileInfo` reports a result code (0 = success) with a description, as callers read it like
+// a status. Everything else throws ombrix::ComponentError with number kRasterErrorBase + a Result
+// value, source "ombrix.raster" and a description naming the file and the reason.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+#include "platform/runtime/componenterror.h"
+
+namespace ombrix::raster {
+
+// ---------------------------------------------------------------------------------------------
+// Result codes and errors
+
+enum class Result : int {
+  Ok = 0,
+  FileNotFound = 1,     // no such file, or not a regular file
+  ReadFailed = 2,       // the file exists but cannot be opened or read
+  UnknownFormat = 3,    // no reader recognises the content
+  Corrupt = 4,          // recognised, but the header or data are damaged or truncated
+  TooLarge = 5,         // beyond the pixel, dimension or memory limits
+  PageOutOfRange = 6,   // the file has fewer pages than asked for
+  Unsupported = 7,      // recognised, but this variant cannot be decoded or written here
+  WriteFailed = 8,      // saving failed (the previous file is left as it was)
+  InvalidArgument = 9,  // a parameter out of its range
+  Clipboard = 10,       // the clipboard holds no image or cannot be written
+};
+
+// Error numbers of the raster engine: kRasterErrorBase + Result.
+inline constexpr int32_t kRasterErrorBase = errNumber(0x80045000u);
+inline constexpr const char *kRasterErrorSource = "ombrix.raster";
+
+// Result code carried by a ComponentError thrown here (Result::Ok when it is not one of ours).
+Result resultOf(const ComponentError &error);
+// Short English text of a result code ("file not found", ...).
+QString resultText(Result result);
+
+// ---------------------------------------------------------------------------------------------
+// Format codes (the catalogue's numbering). Formats the catalogue never had use codes above 243.
+
+namespace FormatCode {
+inline constexpr int Unknown = 0;
+inline constexpr int Pcx = 1;
+inline constexpr int Gif = 2;
+inline constexpr int TiffRaw = 3;           // TIFF uncompressed, RGB / grey / palette / bilevel
+inline constexpr int Tga = 4;
+inline constexpr int BmpRaw = 6;
+inline constexpr int Jpeg444 = 10;          // JPEG 4:4:4 or greyscale (and lossless)
+inline constexpr int TiffJpeg444 = 11;
+inline constexpr int Os2Bmp1 = 14;
+inline constexpr int Wmf = 15;
+inline constexpr int Eps = 16;
+inline constexpr int TiffLzw = 17;
+inline constexpr int Jpeg420 = 21;          // JPEG 4:2:0 (and 4:1:1)
+inline constexpr int TiffJpeg420 = 22;
+inline constexpr int Jpeg422 = 23;
+inline constexpr int TiffJpeg422 = 24;
+inline constexpr int TiffCcitt = 25;        // CCITT modified Huffman (RLE)
+inline constexpr int TiffG3_1D = 27;
+inline constexpr int TiffG3_2D = 28;
+inline constexpr int TiffG4 = 29;
+inline constexpr int MsPaint = 53;
+inline constexpr int SunRaster = 55;
+inline constexpr int PhotoCd = 57;
+inline constexpr int Flic = 61;             // FLI
+inline constexpr int Os2Bmp2 = 74;
+inline constexpr int Png = 75;
+inline constexpr int Psd = 76;
+inline constexpr int BmpRle = 84;
+inline constexpr int TiffRawCmyk = 85;
+inline constexpr int TiffLzwCmyk = 86;
+inline constexpr int TiffPackBits = 87;
+inline constexpr int TiffPackBitsCmyk = 88;
+inline constexpr int Ico = 91;
+inline constexpr int Cur = 92;
+inline constexpr int TiffRawYcc = 93;
+inline constexpr int TiffLzwYcc = 94;
+inline constexpr int TiffPackBitsYcc = 95;
+inline constexpr int Awd = 99;              // "Microsoft FAX format."
+inline constexpr int PbmAscii = 102;
+inline constexpr int PbmBinary = 103;
+inline constexpr int PgmAscii = 104;
+inline constexpr int PgmBinary = 105;
+inline constexpr int PpmAscii = 106;
+inline constexpr int PpmBinary = 107;
+inline constexpr int Xpm = 109;
+inline constexpr int Xbm = 110;
+inline constexpr int Clipboard = 114;       // device-independent bitmap without file header (.dib/.clp)
+inline constexpr int Emf = 116;
+inline constexpr int Xwd10 = 132;
+inline constexpr int Xwd11 = 133;
+inline constexpr int FlicPro = 134;         // FLC
+inline constexpr int TiffJbig = 139;
+inline constexpr int SgiRaw = 142;
+inline constexpr int SgiRle = 143;
+inline constexpr int Jp2 = 163;             // JPEG 2000 file format (JP2)
+inline constexpr int J2k = 164;             // JPEG 2000 code stream
+inline constexpr int TiffJpeg2000 = 166;
+inline constexpr int Wbmp = 170;
+// New codes for formats the catalogue never had.
+inline constexpr int WebP = 244;
+inline constexpr int Svg = 245;
+inline constexpr int Heif = 246;            // HEIF / AVIF
+inline constexpr int JpegXl = 247;
+inline constexpr int TiffDeflate = 248;     // TIFF with Deflate / ZIP compression
+inline constexpr int Dcx = 249;             // multi-page PCX
+inline constexpr int Pam = 250;             // PNM with float or arbitrary tuples (PFM/PAM)
+inline constexpr int Other = 251;           // read through the general fallback, no code of its own
+}  // namespace FormatCode
+
+// ---------------------------------------------------------------------------------------------
+// Limits
+
+struct Limits {
+  int64_t maxPixels = 268'435'456;        // width × height of one page (256 MP)
+  int maxDimension = 65'535;              // either side
+  int64_t maxMemoryBytes = 1'073'741'824; // decoded bitmap of one page at its bits per pixel
+  int maxPages = 100'000;                 // pages counted in one file
+};
+Limits limits();
+void setLimits(const Limits &limits);
+
+// ---------------------------------------------------------------------------------------------
+// File information
+
+struct FileInfo {
+  int result = static_cast<int>(Result::FileNotFound);  // 0 = success, else a Result value
+  QString error;             // description when result != 0
+  int width = 0;             // of the page read
+  int height = 0;
+  int bitsPerPixel = 0;      // 1, 4, 8, 16, 24, 32 (48/64 are reported as 24/32)
+  int pageCount = 0;
+  int formatCode = 0;        // FormatCode
+  QString compression;       // e.g. "JPEG", "LZW", "CCITT Group 4", "RLE", "None"
+  double xDpi = 0;           // 0 when the file gives no resolution
+  double yDpi = 0;
+  int64_t sizeDisk = 0;      // bytes of the file
+  int64_t sizeMemory = 0;    // decoded bitmap at bitsPerPixel, rows padded to 4 bytes
+  int page = 1;              // the page the information was read for (1-based)
+  bool isVector = false;     // WMF, EMF, SVG, EPS: width/height are the natural size in pixels
+  QString formatName;        // short technical name of the reader ("jpeg", "tiff", "pcx", ...)
+
+  bool ok() const { return result == 0; }
+};
+
+// Headers only; no pixel decoding for the common formats. `page` is 1-based; a page beyond the
+// file's count gives Result::PageOutOfRange.
+FileInfo fileInfo(const QString &path, int page = 1);
+// Same, for a file already in memory (used by the fuzzer and by clipboard data).
+FileInfo fileInfoFromData(const QByteArray &data, int page = 1);
+
+// Bytes of one row of a bitmap at `bitsPerPixel`, padded to 4 bytes; and of the whole bitmap.
+int64_t rowBytes(int width, int bitsPerPixel);
+int64_t memorySize(int width, int height, int bitsPerPixel);
+
+// ---------------------------------------------------------------------------------------------
+// Page loads
+
+// How vector files (WMF, EMF, SVG, EPS) are rasterised. View mode 0 fits the drawing into the
+// viewport keeping its aspect ratio; a viewport of 0 × 0 uses the natural size at `resolution` dpi
+// (0 = 96 dpi).
+struct VectorSettings {
+  int viewMode = 0;
+  int viewportWidth = 0;
+  int viewportHeight = 0;
+  int resolution = 0;
+};
+
+struct LoadOptions {
+  VectorSettings vector;
+  // Decode no larger than this (keeps aspect ratio, may come out larger up to a factor of 2 where
+  // the decoder scales in steps, e.g. JPEG's 1/2, 1/4, 1/8). Empty = full size.
+  QSize maxSize;
+};
+
+// One page (1-based) decoded at `bitsPerPixel`: 0 = the file's own, else 1, 4, 8, 16, 24 or 32.
+// Result formats: 1 → Format_Mono (dithered unless already bilevel), 4/8 → Format_Indexed8 (a palette
+// of at most 16 / 256 colours), 16 → Format_RGB555, 24 → Format_RGB888, 32 → Format_ARGB32.
+// Images come out upright (bottom-up BMP/TGA/SGI turned). Throws ComponentError.
+QImage loadPage(const QString &path, int page = 1, int bitsPerPixel = 0, const LoadOptions &options = {});
+QImage loadPageFromData(const QByteArray &data, int page = 1, int bitsPerPixel = 0,
+                        const LoadOptions &options = {});
+
+// Convert a bitmap to a bits per pixel as above (0 returns it unchanged).
+QImage convertToDepth(const QImage &image, int bitsPerPixel);
+// Bits per pixel of a QImage as the engine reports it (1, 8, 16, 24, 32).
+int bitsPerPixelOf(const QImage &image);
+
+// ---------------------------------------------------------------------------------------------
+// Thumbnails
+
+// Thumbnail colour depth of the browser: 0 = the file's own, 1 = 1 bit, 2 = 8 bits, 3 = 16 bits,
+// 4 = 24 bits. Returns the bits per pixel to load with (0 for the file's own), or -1 when out of range.
+int colourDepthBits(int colourDepth);
+
+// Size of a thumbnail of a W × H image in an IW × IH cell: images larger than the cell in either
+// direction are fitted (single-precision ratio test, halves rounded to even); smaller ones keep their size.
+QSize thumbnailSize(int width, int height, int cellWidth, int cellHeight);
+
+struct ThumbnailRequest {
+  QString path;
+  int page = 1;
+  int cellWidth = 160;
+  int cellHeight = 120;
+  int colourDepth = 0;         // 0..4 as colourDepthBits
+  bool invert = false;         // invert the result (fax files with the invert option)
+  VectorSettings vector;       // how vector files are rasterised (the browser uses 2 × the cell)
+};
+
+// Decode page `page` at reduced scale where the format allows and fit it into the cell by
+// thumbnailSize(). When `info` is given it receives the file information read on the way.
+// Throws ComponentError.
+QImage thumbnail(const ThumbnailRequest &request, FileInfo *info = nullptr);
+
+// ---------------------------------------------------------------------------------------------
+// Transforms (pure: the input is not changed)
+
+QImage invert(const QImage &image);                 // colours inverted; alpha kept
+QImage mirror(const QImage &image);                 // left-right mirror image
+QImage flip(const QImage &image);                   // top-bottom mirror image
+// Rotate clockwise by `hundredths` of a degree (any value; taken modulo 36000). The canvas grows to
+// hold the whole turned image; uncovered corners get `fill` (0x00BBGGRR colour reference).
+// Quarter turns are exact.
+QImage rotate(const QImage &image, int hundredths, uint32_t fillColorRef = 0xFFFFFF);
+
+enum class ResampleMode { Nearest = 0, Bilinear = 1, Smooth = 2 };
+// Resample to exactly width × height (each ≥ 1). Smooth averages when reducing. Keeps the depth class
+// (1-bit and palette images come back as 24-bit unless Nearest is used).
+QImage resample(const QImage &image, int width, int height, ResampleMode mode = ResampleMode::Smooth);
+
+// 0x00BBGGRR colour reference ↔ QColor.
+QColor colorFromRef(uint32_t colorRef);
+
+// ---------------------------------------------------------------------------------------------
+// Saving
+
+enum class SaveFormat { Jpeg, Png, Tiff, Bmp, Gif, Tga, Pbm, Pgm, Ppm, WebP };
+enum class TiffCompression { None, Lzw, PackBits, Jpeg, Deflate, CcittG3, CcittG4 };
+
+struct SaveOptions {
+  SaveFormat format = SaveFormat::Png;
+  int bitsPerPixel = 0;                       // 0 = keep the bitmap's own; else 1, 4, 8, 16, 24, 32
+  int quality = 85;                           // JPEG / WebP quality 1..100
+  TiffCompression tiffCompression = TiffCompression::Lzw;  // CCITT needs 1 bit per pixel
+  bool progressive = false;                   // JPEG
+};
+
+// Save format for a catalogue format code (JPEG 10/21/23, PNG 75, TIFF codes with their compression,
+// BMP 6, GIF 2, TGA 4, PBM/PGM/PPM 102-107, WebP 244); nullopt when none is writable here.
+std::optional<SaveOptions> saveOptionsForFormatCode(int formatCode);
+
+// Write `image` to `path`. The data go to a temporary file in the same folder that replaces the
+// target only when it is complete, so a failed save leaves an existing file untouched.
+// Throws ComponentError (Result::WriteFailed, InvalidArgument, Unsupported).
+void save(const QImage &image, const QString &path, const SaveOptions &options);
+// Load page `page` of `source` at its own depth and save it to `target` (same guarantees as save()).
+void convertFile(const QString &source, int page, const QString &target, const SaveOptions &options);
+
+// ---------------------------------------------------------------------------------------------
+// Clipboard (call from the thread that owns the QGuiApplication)
+
+// Put a bitmap on the system clipboard. Throws ComponentError(Result::Clipboard) when there is no
+// application object or the image is empty.
+void copyToClipboard(const QImage &image);
+// The clipboard's image, or a null QImage when it holds none.
+QImage imageFromClipboard();
+
+}  // namespace ombrix::raster
