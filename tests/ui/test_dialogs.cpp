@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include "platform/ui/dialogs.h"
+
+using namespace ombrix::ui;
+
+TEST(Dialogs, AnswererRecordsMessageAndInputBoxes) {
+  ScriptedAnswerer answers;
+  answers.pushButton(idNo).pushText(QStringLiteral("2.9"));
+
+  EXPECT_EQ(messageBox(QStringLiteral("Save changes?"), mbYesNoCancel + mbQuestion + mbDefaultButton2,
+                       QStringLiteral("Notice")),
+            idNo);
+  const std::optional<QString> page =
+      inputBox(QStringLiteral("Enter page number."), QStringLiteral("Go to Page"), QStringLiteral("1"));
+  ASSERT_TRUE(page);
+  EXPECT_EQ(*page, QStringLiteral("2.9"));
+
+  ASSERT_EQ(answers.requests().size(), 2);
+  const DialogRequest &box = answers.requests()[0];
+  EXPECT_EQ(box.kind, DialogKind::MessageBox);
+  EXPECT_EQ(box.text, QStringLiteral("Save changes?"));
+  EXPECT_EQ(box.title, QStringLiteral("Notice"));
+  EXPECT_EQ(box.buttonSet(), mbYesNoCancel);
+  EXPECT_EQ(box.icon(), mbQuestion);
+  EXPECT_EQ(box.defaultButton(), mbDefaultButton2);
+  const DialogRequest &input = answers.requests()[1];
+  EXPECT_EQ(input.kind, DialogKind::InputBox);
+  EXPECT_EQ(input.text, QStringLiteral("Enter page number."));
+  EXPECT_EQ(input.title, QStringLiteral("Go to Page"));
+  EXPECT_EQ(input.defaultText, QStringLiteral("1"));
+  EXPECT_EQ(answers.unscripted(), 0);
+}
+
+// A request the script does not cover is answered as a user closing the dialog would.
+TEST(Dialogs, UnscriptedRequestsAreCancelled) {
+  ScriptedAnswerer answers;
+  struct Case {
+    int32_t style;
+    int32_t expected;
+  };
+  for (const Case &c : {Case{mbOKOnly + mbCritical, idOK}, Case{mbOKCancel, idCancel},
+                        Case{mbAbortRetryIgnore, idAbort}, Case{mbYesNoCancel, idCancel},
+                        Case{mbYesNo, idNo}, Case{mbRetryCancel, idCancel}}) {
+    EXPECT_EQ(messageBox(QStringLiteral("x"), c.style), c.expected) << c.style;
+  }
+  EXPECT_FALSE(inputBox(QStringLiteral("p")));
+  EXPECT_FALSE(folderDialog(QStringLiteral("/tmp")));
+  EXPECT_FALSE(openFileDialog({}));
+  EXPECT_FALSE(colorDialog({}));
+  EXPECT_EQ(answers.unscripted(), 10);
+}
+
+TEST(Dialogs, AnswererIsRestoredAfterScope) {
+  EXPECT_FALSE(hasAnswerer());
+  {
+    ScriptedAnswerer outer;
+    {
+      ScriptedAnswerer inner;
+      inner.pushButton(idRetry);
+      EXPECT_EQ(messageBox(QStringLiteral("a"), mbRetryCancel), idRetry);
+    }
+    outer.pushButton(idYes);
+    EXPECT_EQ(messageBox(QStringLiteral("b"), mbYesNo), idYes);
+    EXPECT_EQ(outer.requests().size(), 1);
+  }
+  EXPECT_FALSE(hasAnswerer());
+}
+
+TEST(Dialogs, FileFolderFontColourAndUrlRequests) {
+  ScriptedAnswerer answers;
+  answers.push(DialogAnswer::withFiles({"/a/b.png", "/a/c.png"}, 2));
+  answers.push(DialogAnswer::withFiles({"/a/out.jpg", "/ignored"}));
+  answers.push(DialogAnswer::withFolder("/pictures"));
+  FontChoice big;
+  big.name = "DejaVu Sans";
+  big.size = 72;
+  big.color = 0xFF;
+  big.underline = true;
+  answers.push(DialogAnswer::withFont(big));
+  DialogAnswer colour = DialogAnswer::withColor(0x00123456);
+  colour.customColors = QList<uint32_t>(16, 0x00ABCDEF);
+  answers.push(colour);
+  answers.push(DialogAnswer::opened());
+
+  FileDialogRequest open;
+  open.title = "Open";
+  open.filters = {{"All Files (*.*)", {"*.*"}}, {"PNG", {"*.png"}}};
+  open.multiSelect = true;
+  auto opened = openFileDialog(open);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->files, (QStringList{"/a/b.png", "/a/c.png"}));
+  EXPECT_EQ(opened->filterIndex, 2);
+
+  FileDialogRequest save;
+  save.filterIndex = 1;
+  auto saved = saveFileDialog(save);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->files, QStringList{"/a/out.jpg"});  // a save gives exactly one file
+  EXPECT_EQ(saved->filterIndex, 1);                    // unchanged when the answer gives none
+
+  EXPECT_EQ(folderDialog("/start", "Select a folder").value_or(""), "/pictures");
+
+  // Size limits hold even when the answer ignores them; without effects the colour and
+  // underline stay as they were.
+  FontDialogRequest fontRequest;
+  fontRequest.minSize = 8;
+  fontRequest.maxSize = 36;
+  auto font = fontDialog(fontRequest);
+  ASSERT_TRUE(font);
+  EXPECT_EQ(font->size, 36);
+  EXPECT_EQ(font->name, "DejaVu Sans");
+  EXPECT_EQ(font->color, 0u);
+  EXPECT_FALSE(font->underline);
+
+  QList<uint32_t> custom(16, 0xFFFFFF);
+  auto chosen = colorDialog({-1, "Color", &custom});
+  EXPECT_EQ(chosen.value_or(0), 0x00123456u);
+  EXPECT_EQ(custom[15], 0x00ABCDEFu);
+
+  EXPECT_TRUE(openUrl("https://example.org/"));
+  EXPECT_FALSE(openUrl("   "));  // never asked: nothing to open
+
+  ASSERT_EQ(answers.requests().size(), 6);
+  EXPECT_TRUE(answers.requests()[0].multiSelect);
+  EXPECT_FALSE(answers.requests()[1].multiSelect);
+  EXPECT_EQ(answers.requests()[2].folder, "/start");
+  EXPECT_EQ(answers.requests()[2].title, "Select a folder");
+  EXPECT_EQ(answers.requests()[4].color, -1);
+  EXPECT_EQ(answers.requests()[5].kind, DialogKind::OpenUrl);
+  EXPECT_EQ(answers.requests()[5].text, "https://example.org/");
+}
+
+TEST(Dialogs, PrintAnswerSetsUpThePrinter) {
+  QTemporaryDir dir;
+  ScriptedAnswerer answers;
+  DialogAnswer a = DialogAnswer::opened();
+  a.fromPage = 2;
+  a.toPage = 9;  // beyond the document: held to its last page
+  a.copies = 3;
+  a.outputFileName = dir.filePath("out.pdf");
+  answers.push(a).pushCancel();
+  QPrinter printer;
+  ASSERT_TRUE(printDialog(printer, {1, 5, 0, 0, nullptr}));
+  EXPECT_EQ(printer.printRange(), QPrinter::PageRange);
+  EXPECT_EQ(printer.fromPage(), 2);
+  EXPECT_EQ(printer.toPage(), 5);
+  EXPECT_EQ(printer.copyCount(), 3);
+  EXPECT_EQ(printer.outputFileName(), dir.filePath("out.pdf"));
+  EXPECT_EQ(answers.last().maxPage, 5);
+  EXPECT_FALSE(printDialog(printer, {1, 5, 0, 0, nullptr}));
+}
+
+TEST(Dialogs, QtNameFilterMatchesBothLetterCases) {
+  EXPECT_EQ(qtNameFilter({"CALS (*.CAL,*.CALS)", {"*.CAL", "*.CALS"}}),
+            "CALS (*.cal *.CAL *.cals *.CALS)");
+  EXPECT_EQ(qtNameFilter({"All Files", {"*.*"}}), "All Files (*.*)");
+}
+
+// Without an answerer the real Qt message box is shown; close it the way a user would.
+TEST(Dialogs, RealMessageBoxReturnsTheClickedButton) {
+  ASSERT_FALSE(hasAnswerer());
+  QString seenTitle;
+  QTimer::singleShot(0, [&] {
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    ASSERT_TRUE(box);
+    seenTitle = box->windowTitle();
+    EXPECT_EQ(box->icon(), QMessageBox::Warning);
+    box->button(QMessageBox::No)->click();
+  });
+  EXPECT_EQ(messageBox("Really?", mbYesNoCancel + mbExclamation, "Notice"), idNo);
+  EXPECT_EQ(seenTitle, "Notice");
+
+  QTimer::singleShot(0, [] {
+    QWidget *box = QApplication::activeModalWidget();
+    ASSERT_TRUE(box);
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  EXPECT_EQ(messageBox("Retry?", mbRetryCancel), idCancel);
+}
+
+TEST(Dialogs, RealInputBoxReturnsTextOrNothing) {
+  QTimer::singleShot(0, [] {
+    auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+    ASSERT_TRUE(dialog);
+    dialog->setTextValue("42");
+    dialog->accept();
+  });
+  EXPECT_EQ(inputBox("Page?", "Go to Page", "1").value_or(""), "42");
+  QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+  EXPECT_FALSE(inputBox("Page?", "Go to Page", "1"));
+}
