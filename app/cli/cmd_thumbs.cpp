@@ -1,0 +1,137 @@
+// ombrix-cli thumbs DIR [--size N|WxH] [--depth D] [--out DIR] [--jobs N]: runs the thumbnail browse
+// over a folder (accepted names, folder order, files in parallel), optionally writing each thumbnail
+// as PNG, with one line per file and a summary line.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QSaveFile>
+
+#include "command.h"
+#include "thumbs/browsecore.h"
+
+namespace {
+
+bool parseSize(const QString &text, int &w, int &h) {
+  const QStringList parts = text.toLower().split(QLatin1Char('x'));
+  bool okW = false, okH = true;
+  if (parts.size() == 1) {
+    w = h = parts[0].toInt(&okW);
+  } else if (parts.size() == 2) {
+    w = parts[0].toInt(&okW);
+    h = parts[1].toInt(&okH);
+  } else {
+    return false;
+  }
+  return okW && okH && w >= 1 && h >= 1 && w <= 4096 && h <= 4096;
+}
+
+bool writePng(const QImage &image, const QString &path, QString *error) {
+  // Through a save file: a failed write leaves an older thumbnail of the same name as it was.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    *error = file.errorString();
+    return false;
+  }
+  QImageWriter writer(&file, "png");
+  writer.setCompression(1);
+  if (!writer.write(image)) {
+    *error = writer.errorString();
+    file.cancelWriting();
+    return false;
+  }
+  if (!file.commit()) {
+    *error = file.errorString();
+    return false;
+  }
+  return true;
+}
+
+int runThumbs(const QStringList &args, QTextStream &out, QTextStream &err) {
+  const char *usage = "usage: ombrix-cli thumbs DIR [--size N|WxH] [--depth D] [--out DIR] [--jobs N]\n";
+  QString dir, outDir;
+  int cellW = 160, cellH = 120, depth = 0, jobs = 0;
+  for (int i = 0; i < args.size(); ++i) {
+    const QString &a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    bool ok = true;
+    if (a == QLatin1String("--size")) {
+      ok = hasValue && parseSize(args[++i], cellW, cellH);
+    } else if (a == QLatin1String("--depth")) {
+      depth = hasValue ? args[++i].toInt(&ok) : -1;
+      ok = ok && depth >= 0 && depth <= 4;
+    } else if (a == QLatin1String("--jobs")) {
+      jobs = hasValue ? args[++i].toInt(&ok) : 0;
+      ok = ok && jobs >= 1 && jobs <= 256;
+    } else if (a == QLatin1String("--out")) {
+      ok = hasValue;
+      if (ok) outDir = args[++i];
+    } else if (!a.startsWith(QLatin1String("--")) && dir.isEmpty()) {
+      dir = a;
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      err << "ombrix-cli thumbs: bad or incomplete argument '" << a << "'\n" << usage;
+      return 2;
+    }
+  }
+  if (dir.isEmpty()) {
+    err << usage;
+    return 2;
+  }
+  const QFileInfo dirInfo(dir);
+  if (!dirInfo.isDir() || !dirInfo.isReadable()) {
+    err << "ombrix-cli thumbs: " << dir << ": folder cannot be listed\n";
+    return 1;
+  }
+  if (!outDir.isEmpty() && !QDir().mkpath(outDir)) {
+    err << "ombrix-cli thumbs: " << outDir << ": output folder cannot be created\n";
+    return 1;
+  }
+
+  ombrix::thumbs::BrowseCore core;
+  core.cell().cellWidth = cellW;
+  core.cell().cellHeight = cellH;
+  core.cell().colourDepth = depth;
+  core.setWorkers(jobs);
+  int thumbnails = 0, skipped = 0, writeFailures = 0;
+  core.hooks().insertThumbnail = [&](const ombrix::thumbs::FileResult &r, int itemNumber) {
+    ++thumbnails;
+    const ombrix::clsFileList &rec = r.record;
+    out << itemNumber << "\t" << r.caption << "\t" << rec.InfoWidth << "x" << rec.InfoHeight << "x" << rec.InfoBits
+        << " -> " << r.thumbnail.width() << "x" << r.thumbnail.height() << "\t" << rec.InfoFileFormat;
+    if (!outDir.isEmpty()) {
+      QString error;
+      if (!writePng(r.thumbnail, QDir(outDir).filePath(r.caption + QStringLiteral(".png")), &error)) {
+        ++writeFailures;
+        out << "\t(not written: " << error << ")";
+      }
+    }
+    out << "\n";
+  };
+  core.hooks().fileSkipped = [&](const ombrix::thumbs::FileResult &r) {
+    ++skipped;
+    out << "-\t" << r.caption << "\tskipped: " << r.error << "\n";
+  };
+
+  QElapsedTimer timer;
+  timer.start();
+  core.StartBrowse(QFileInfo(dir).absoluteFilePath());
+  const double seconds = timer.nsecsElapsed() / 1e9;
+  out << "files " << core.candidates()->Count() << ", thumbnails " << thumbnails << ", skipped " << skipped
+      << ", seconds " << QString::number(seconds, 'f', 3) << "\n";
+  out.flush();
+  if (writeFailures > 0) {
+    err << "ombrix-cli thumbs: " << writeFailures << " thumbnail(s) could not be written\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+OMBRIX_CLI_COMMAND(thumbs, "thumbs",
+                   "  thumbs DIR [--size N|WxH] [--depth D] [--out DIR] [--jobs N]\n"
+                   "                            thumbnails of a folder's image files, in folder order",
+                   runThumbs);

@@ -1,0 +1,157 @@
+#include "thumbs/thumbnailrun.h"
+
+#include <QRunnable>
+#include <QThread>
+#include <QThreadPool>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace ombrix::thumbs {
+
+struct ThumbnailRun::State {
+  std::vector<FileJob> jobs;
+  std::vector<std::optional<FileResult>> slots;
+  size_t lookahead = 8;
+  int workers = 1;
+
+  mutable std::mutex mutex;
+  mutable std::condition_variable changed;
+  size_t nextToClaim = 0;    // first job no worker has taken yet
+  size_t nextToDeliver = 0;  // first job not handed on yet
+  bool cancelled = false;
+  int busyWorkers = 0;
+
+  void work() {
+    for (;;) {
+      size_t index;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] {
+          return cancelled || nextToClaim >= jobs.size() || nextToClaim < nextToDeliver + lookahead;
+        });
+        if (cancelled || nextToClaim >= jobs.size()) break;
+        index = nextToClaim++;
+      }
+      FileResult result = processFile(jobs[index]);
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!cancelled) slots[index] = std::move(result);
+      }
+      changed.notify_all();
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      --busyWorkers;
+    }
+    changed.notify_all();
+  }
+};
+
+namespace {
+
+// One pool for all runs. Its threads are reused from browse to browse; at exit the pool waits for
+// files still in work before the process goes on tearing down.
+QThreadPool &pool() {
+  static QThreadPool p;
+  return p;
+}
+
+class Worker : public QRunnable {
+ public:
+  explicit Worker(std::shared_ptr<ThumbnailRun::State> state) : state_(std::move(state)) { setAutoDelete(true); }
+  void run() override { state_->work(); }
+
+ private:
+  std::shared_ptr<ThumbnailRun::State> state_;
+};
+
+}  // namespace
+
+ThumbnailRun::ThumbnailRun(std::vector<FileJob> jobs) : ThumbnailRun(std::move(jobs), Options{}) {}
+
+ThumbnailRun::ThumbnailRun(std::vector<FileJob> jobs, Options options) : state_(std::make_shared<State>()) {
+  State &s = *state_;
+  s.jobs = std::move(jobs);
+  s.slots.resize(s.jobs.size());
+  const int cores = std::max(1, QThread::idealThreadCount());
+  s.workers = options.workers > 0 ? options.workers : cores;
+  s.workers = static_cast<int>(std::min<size_t>(static_cast<size_t>(s.workers), std::max<size_t>(1, s.jobs.size())));
+  s.lookahead = options.lookahead > 0 ? static_cast<size_t>(options.lookahead)
+                                      : static_cast<size_t>(std::max(8, 4 * s.workers));
+  s.lookahead = std::max<size_t>(s.lookahead, 1);
+  if (s.jobs.empty()) return;
+  QThreadPool &p = pool();
+  // Workers of a cancelled run may still finish their file; room for them and for this run's.
+  if (p.maxThreadCount() < s.workers + cores) p.setMaxThreadCount(s.workers + cores);
+  s.busyWorkers = s.workers;
+  for (int i = 0; i < s.workers; ++i) p.start(new Worker(state_));
+}
+
+ThumbnailRun::~ThumbnailRun() { cancel(); }
+
+int ThumbnailRun::size() const { return static_cast<int>(state_->jobs.size()); }
+int ThumbnailRun::workers() const { return state_->workers; }
+
+std::optional<FileResult> ThumbnailRun::next() {
+  bool done = false;
+  for (;;) {
+    auto r = next(-1, &done);
+    if (r || done) return r;
+  }
+}
+
+std::optional<FileResult> ThumbnailRun::next(int timeoutMs, bool *done) {
+  State &s = *state_;
+  std::optional<FileResult> out;
+  {
+    std::unique_lock<std::mutex> lock(s.mutex);
+    const auto ready = [&] { return s.cancelled || s.nextToDeliver >= s.jobs.size() || s.slots[s.nextToDeliver]; };
+    if (timeoutMs < 0) {
+      s.changed.wait(lock, ready);
+    } else if (!s.changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready)) {
+      if (done) *done = false;
+      return std::nullopt;
+    }
+    if (s.cancelled || s.nextToDeliver >= s.jobs.size()) {
+      if (done) *done = true;
+      return std::nullopt;
+    }
+    out = std::move(s.slots[s.nextToDeliver]);
+    s.slots[s.nextToDeliver].reset();
+    ++s.nextToDeliver;
+    if (done) *done = false;
+  }
+  s.changed.notify_all();  // a lookahead place is free again
+  return out;
+}
+
+void ThumbnailRun::cancel() {
+  State &s = *state_;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.cancelled) return;
+    s.cancelled = true;
+    for (auto &slot : s.slots) slot.reset();
+  }
+  s.changed.notify_all();
+}
+
+bool ThumbnailRun::isCancelled() const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->cancelled;
+}
+
+bool ThumbnailRun::waitForWorkers(int timeoutMs) const {
+  State &s = *state_;
+  std::unique_lock<std::mutex> lock(s.mutex);
+  const auto idle = [&] { return s.busyWorkers == 0; };
+  if (timeoutMs < 0) {
+    s.changed.wait(lock, idle);
+    return true;
+  }
+  return s.changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), idle);
+}
+
+}  // namespace ombrix::thumbs
