@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <QIcon>
+#include <QPixmap>
+
+#include "platform/bands/bandtable.h"
+
+using namespace ombrix::bands;
+
+TEST(BandTable, ParsesToolListsWithGroups) {
+  struct Case {
+    const char *text;
+    QList<BandEntry> expected;
+  };
+  const Case cases[] = {
+      {"toolA, toolB | toolC", {{"toolA", false}, {"toolB", false}, {"toolC", true}}},
+      {"toolA toolB|toolC,toolD", {{"toolA", false}, {"toolB", false}, {"toolC", true}, {"toolD", false}}},
+      {"| toolA || toolB |", {{"toolA", false}, {"toolB", true}}},
+      {"  ", {}},
+  };
+  for (const Case &c : cases) EXPECT_EQ(parseToolList(c.text), c.expected) << c.text;
+}
+
+TEST(BandTable, RejectsTablesThatDoNotResolve) {
+  const ToolDef a{"toolA", "A"};
+  const ToolDef toOpen = opener("toolOpen", "Open", "bandSub");
+  ToolDef listButton("toolL", "L");
+  listButton.items = {"1"};
+  struct Case {
+    const char *why;
+    BandTable table;
+  };
+  const Case cases[] = {
+      {"unknown tool", {{a}, {{"bandT", "T", BandKind::Toolbar, "toolA, toolB"}}}},
+      {"tool twice in a band", {{a}, {{"bandT", "T", BandKind::Toolbar, "toolA | toolA"}}}},
+      {"tool defined twice", {{a, a}, {}}},
+      {"band defined twice", {{a}, {{"bandT", "T", BandKind::Toolbar, "toolA"}, {"bandT", "T", BandKind::Menu, ""}}}},
+      {"sub-band missing", {{toOpen}, {{"bandT", "T", BandKind::Toolbar, "toolOpen"}}}},
+      {"sub-band is a toolbar", {{toOpen}, {{"bandT", "T", BandKind::Toolbar, "toolOpen"}, {"bandSub", "S", BandKind::Toolbar, ""}}}},
+      {"menu opens itself", {{toOpen}, {{"bandSub", "S", BandKind::SubMenu, "toolOpen"}}}},
+      {"override of a tool not in the band", {{a}, {{"bandT", "T", BandKind::Toolbar, "", {{"toolA", "x"}}}}}},
+      {"list on a button", {{listButton}, {}}},
+      {"name with a blank", {{ToolDef("tool L", "L")}, {}}},
+  };
+  for (const Case &c : cases) {
+    try {
+      validateTable(c.table);
+      ADD_FAILURE() << "accepted: " << c.why;
+    } catch (const ombrix::ComponentError &e) {
+      EXPECT_EQ(e.number(), kErrBadTable) << c.why;
+      EXPECT_TRUE(e.description().startsWith("Band table: ")) << c.why;
+    }
+  }
+  // A longer cycle through two menus is found as well.
+  BandTable loop{{opener("toolToB", "B", "bandB"), opener("toolToA", "A", "bandA")},
+                 {{"bandA", "A", BandKind::Menu, "toolToB"}, {"bandB", "B", BandKind::SubMenu, "toolToA"}}};
+  EXPECT_THROW(validateTable(loop), ombrix::ComponentError);
+}
+
+TEST(BandTable, BundledIconsRender) {
+  const QStringList names = bundledIconNames();
+  ASSERT_GE(names.size(), 30);
+  for (const QString &n : names) {
+    const QPixmap p = QIcon(":/ombrix/bands/icons/" + n + ".svg").pixmap(24, 24);
+    ASSERT_FALSE(p.isNull()) << n.toStdString();
+    // Something is drawn: not every pixel transparent.
+    const QImage img = p.toImage();
+    bool drawn = false;
+    for (int y = 0; y < img.height() && !drawn; ++y)
+      for (int x = 0; x < img.width() && !drawn; ++x) drawn = qAlpha(img.pixel(x, y)) > 0;
+    EXPECT_TRUE(drawn) << n.toStdString();
+  }
+}
