@@ -256,6 +256,15 @@ WindowHandle registerWindow(QWidget *widget, WindowProcedure classProcedure) {
 
 bool IsWindow(WindowHandle hwnd) { return record(hwnd) != nullptr; }
 
+bool DestroyWindow(WindowHandle hwnd) {
+  QWidget *w = widgetFromHandle(hwnd);
+  if (!w) return false;
+  w->hide();
+  w->setParent(nullptr);
+  delete w;
+  return true;
+}
+
 WindowHandle GetParent(WindowHandle hwnd) {
   QWidget *w = widgetFromHandle(hwnd);
   if (!w || w->isWindow()) return 0;

@@ -84,6 +84,9 @@ QWidget *widgetFromHandle(WindowHandle hwnd);
 WindowHandle registerWindow(QWidget *widget, WindowProcedure classProcedure);
 
 bool IsWindow(WindowHandle hwnd);
+// Hides, detaches and destroys the window with its children (the widget is deleted). False when
+// hwnd is not a window.
+bool DestroyWindow(WindowHandle hwnd);
 // Handle of the parent widget; 0 for a top-level window or a handle that is not a window.
 WindowHandle GetParent(WindowHandle hwnd);
 // Process that owns the window (0 when it is not a window); all widgets belong to this process.
