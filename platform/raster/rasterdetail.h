@@ -1,0 +1,161 @@
+// Internals of the raster engine shared by its source files: the file source, error helpers,
+// byte readers and the table of format readers. Not part of the public API.
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/raster/rasterengine.h"
+
+namespace ombrix::raster::detail {
+
+// Throws the engine's ComponentError.
+[[noreturn]] void fail(Result result, const QString &description);
+
+// The whole content of one file (memory-mapped where possible) or a caller's buffer.
+class Source {
+ public:
+  // Opens `path`; throws FileNotFound / ReadFailed.
+  static Source fromFile(const QString &path);
+  static Source fromData(const QByteArray &data, const QString &name = QStringLiteral("(memory)"));
+
+  Source(Source &&) noexcept;
+  Source &operator=(Source &&) noexcept;
+  ~Source();
+
+  const uint8_t *data() const { return data_; }
+  size_t size() const { return size_; }
+  const QString &name() const { return name_; }
+  const QString &path() const { return path_; }  // empty for memory sources
+  // The bytes as a QByteArray that does not copy (valid while the Source lives).
+  QByteArray bytes() const;
+
+ private:
+  Source() = default;
+  std::unique_ptr<QFile> file_;
+  QByteArray owned_;
+  const uint8_t *data_ = nullptr;
+  size_t size_ = 0;
+  QString name_;
+  QString path_;
+  bool mapped_ = false;
+};
+
+// Bounds-checked little/big-endian readers; out-of-range reads give 0 and set `bad`.
+struct ByteReader {
+  const uint8_t *p;
+  size_t n;
+  mutable bool bad = false;
+  ByteReader(const uint8_t *data, size_t size) : p(data), n(size) {}
+  bool has(size_t off, size_t len) const { return off <= n && len <= n - off; }
+  uint8_t u8(size_t off) const {
+    if (!has(off, 1)) { bad = true; return 0; }
+    return p[off];
+  }
+  uint16_t le16(size_t off) const {
+    if (!has(off, 2)) { bad = true; return 0; }
+    return uint16_t(p[off] | (p[off + 1] << 8));
+  }
+  uint32_t le32(size_t off) const {
+    if (!has(off, 4)) { bad = true; return 0; }
+    return uint32_t(p[off]) | (uint32_t(p[off + 1]) << 8) | (uint32_t(p[off + 2]) << 16) |
+           (uint32_t(p[off + 3]) << 24);
+  }
+  uint16_t be16(size_t off) const {
+    if (!has(off, 2)) { bad = true; return 0; }
+    return uint16_t((p[off] << 8) | p[off + 1]);
+  }
+  uint32_t be32(size_t off) const {
+    if (!has(off, 4)) { bad = true; return 0; }
+    return (uint32_t(p[off]) << 24) | (uint32_t(p[off + 1]) << 16) | (uint32_t(p[off + 2]) << 8) |
+           uint32_t(p[off + 3]);
+  }
+  bool startsWith(size_t off, const char *magic, size_t len) const {
+    return has(off, len) && std::memcmp(p + off, magic, len) == 0;
+  }
+};
+
+// What a decode is asked for beyond the page.
+struct DecodeHints {
+  QSize maxSize;          // decode no larger than needed for this (empty = full size)
+  VectorSettings vector;  // rasterisation of vector formats
+};
+
+// One format reader of the probe table. `info` fills everything but result, error, sizes on disk
+// and in memory, and page (the engine does those) and throws on damage. `decode` returns the page
+// as a QImage in a natural format (Mono, Indexed8, Grayscale8, RGB32, ARGB32, RGB888); null
+// `decode` means the page is decoded through libvips.
+struct Reader {
+  const char *name;
+  bool (*sniff)(const uint8_t *data, size_t size);
+  void (*info)(const Source &source, int page, FileInfo &info);
+  QImage (*decode)(const Source &source, int page, const FileInfo &info, const DecodeHints &hints);
+};
+
+// The probe table in order of precedence; the general fallback (libvips) comes last.
+const std::vector<Reader> &readers();
+// The reader that recognises the content, or nullptr.
+const Reader *findReader(const uint8_t *data, size_t size);
+
+// Checks width/height against the limits; throws TooLarge / Corrupt.
+void checkDimensions(int width, int height, const QString &name);
+// Allocates a QImage after the limit checks; throws TooLarge when allocation fails.
+QImage allocImage(int width, int height, QImage::Format format, const QString &name);
+
+// Formats implemented in their own files.
+// TIFF through libtiff.
+bool tiffSniff(const uint8_t *d, size_t n);
+void tiffInfo(const Source &s, int page, FileInfo &info);
+QImage tiffDecode(const Source &s, int page, const FileInfo &info, const DecodeHints &hints);
+// Decode a TIFF held in memory (the preview of an EPS file).
+QImage tiffDecodeBuffer(const uint8_t *d, size_t n, const QString &name, int page, FileInfo *info);
+
+// Own readers.
+void pcxInfo(const Source &s, int page, FileInfo &info);
+QImage pcxDecode(const Source &s, int page, const FileInfo &info, const DecodeHints &hints);
+void dcxInfo(const Source &s, int page, FileInfo &info);
+QImage dcxDecode(const Source &s, int page, const FileInfo &info, const DecodeHints &hints);
+bool tgaSniff(const uint8_t *d, size_t n);
+void tgaInfo(const Source &s, int page, FileInfo &info);
+QImage tgaDecode(const Source &s, int page, const FileInfo &info, const DecodeHints &hints);
+void psdInfo(const Source &s, int page, FileInfo &info);
+QImage psdDecode(const Source &s, int page, const FileInfo &info, const DecodeHints &hints);
+bool pnmSniff(const uint8_t *d, size_t n);
+void pnmInfo(const Source &s, int page, FileInfo &info);
+QImage pnmDecode(const Source &s, int page, const FileInfo &info, const DecodeHints &hints);
+void sgiInfo(const Source &s, int page, FileInfo &info);
+QImage sgiDecode(const Source &s, int page, const FileInfo &info, const DecodeHints &hints);
+void sunInfo(const Source &s, int page, FileInfo &info);
+QImage sunDecode(const Source &s, int page, const FileInfo &info, const DecodeHints &hints);
+void mspInfo(const Source &s, int page, FileInfo &info);
+QImage mspDecode(const Source &s, int page, const FileInfo &info, const DecodeHints &hints);
+void flicInfo(const Source &s, int page, FileInfo &info);
+QImage flicDecode(const Source &s, int page, const FileInfo &info, const DecodeHints &hints);
+void pcdInfo(const Source &s, int page, FileInfo &info);
+QImage pcdDecode(const Source &s, int page, const FileInfo &info, const DecodeHints &hints);
+void wmfInfo(const Source &s, int page, FileInfo &info);
+void emfInfo(const Source &s, int page, FileInfo &info);
+QImage metafileDecode(const Source &s, int page, const FileInfo &info, const DecodeHints &hints);
+
+// libvips: the long tail, huge images, saving.
+void vipsEnsureStarted();
+// Header of a file libvips recognises; `allowMagick` admits the ImageMagick loader.
+bool vipsSniff(const uint8_t *d, size_t n);
+void vipsInfo(const Source &s, int page, FileInfo &info);
+QImage vipsDecode(const Source &s, int page, const FileInfo &info, const DecodeHints &hints);
+// Shrink-on-load thumbnail through libvips (huge images); never auto-rotates.
+QImage vipsThumbnail(const Source &s, int page, int width, int height);
+// Encode through libvips ("gif", "webp", ...) into bytes.
+QByteArray vipsEncode(const QImage &image, const char *suffix, int quality, int bitsPerPixel);
+
+// Converts a 16-bit-per-sample row etc. helpers.
+inline uint8_t clamp8(int v) { return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
+}  // namespace ombrix::raster::detail

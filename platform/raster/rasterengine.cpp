@@ -1,0 +1,355 @@
+// Raster engine: the public entry points, the file source, limits and errors.
+#include "platform/raster/rasterengine.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QtGlobal>
+#include <cmath>
+#include <functional>
+#include <mutex>
+
+#include "platform/raster/rasterdetail.h"
+
+namespace ombrix::raster {
+
+namespace {
+std::mutex gLimitsMutex;
+Limits gLimits;
+}  // namespace
+
+Limits limits() {
+  std::lock_guard<std::mutex> lock(gLimitsMutex);
+  return gLimits;
+}
+
+void setLimits(const Limits &value) {
+  std::lock_guard<std::mutex> lock(gLimitsMutex);
+  gLimits = value;
+}
+
+Result resultOf(const ComponentError &error) {
+  const int64_t offset = int64_t(error.number()) - int64_t(kRasterErrorBase);
+  if (offset < 0 || offset > int64_t(Result::Clipboard)) return Result::Ok;
+  return static_cast<Result>(offset);
+}
+
+QString resultText(Result result) {
+  switch (result) {
+    case Result::Ok: return QStringLiteral("success");
+    case Result::FileNotFound: return QStringLiteral("file not found");
+    case Result::ReadFailed: return QStringLiteral("file cannot be read");
+    case Result::UnknownFormat: return QStringLiteral("unknown file format");
+    case Result::Corrupt: return QStringLiteral("damaged or truncated file");
+    case Result::TooLarge: return QStringLiteral("image too large");
+    case Result::PageOutOfRange: return QStringLiteral("page out of range");
+    case Result::Unsupported: return QStringLiteral("unsupported variant of the format");
+    case Result::WriteFailed: return QStringLiteral("file cannot be written");
+    case Result::InvalidArgument: return QStringLiteral("invalid argument");
+    case Result::Clipboard: return QStringLiteral("clipboard unavailable or empty");
+  }
+  return QStringLiteral("error");
+}
+
+int64_t rowBytes(int width, int bitsPerPixel) {
+  if (width <= 0 || bitsPerPixel <= 0) return 0;
+  return ((int64_t(width) * bitsPerPixel + 31) / 32) * 4;
+}
+
+int64_t memorySize(int width, int height, int bitsPerPixel) {
+  if (height <= 0) return 0;
+  return rowBytes(width, bitsPerPixel) * height;
+}
+
+namespace detail {
+
+void fail(Result result, const QString &description) {
+  throw ComponentError(kRasterErrorBase + static_cast<int32_t>(result), QString::fromLatin1(kRasterErrorSource),
+                       description);
+}
+
+Source Source::fromFile(const QString &path) {
+  Source s;
+  s.path_ = path;
+  s.name_ = path;
+  QFileInfo fi(path);
+  if (!fi.exists() || !fi.isFile()) fail(Result::FileNotFound, QStringLiteral("%1: file not found").arg(path));
+  s.file_ = std::make_unique<QFile>(path);
+  if (!s.file_->open(QIODevice::ReadOnly))
+    fail(Result::ReadFailed, QStringLiteral("%1: %2").arg(path, s.file_->errorString()));
+  const qint64 size = s.file_->size();
+  if (size <= 0) fail(Result::Corrupt, QStringLiteral("%1: the file is empty").arg(path));
+  if (uint64_t(size) > uint64_t(SIZE_MAX / 2)) fail(Result::TooLarge, QStringLiteral("%1: file too large").arg(path));
+  uchar *map = s.file_->map(0, size);
+  if (map) {
+    s.data_ = map;
+    s.size_ = size_t(size);
+    s.mapped_ = true;
+  } else {
+    s.owned_ = s.file_->readAll();
+    if (s.owned_.size() != size) fail(Result::ReadFailed, QStringLiteral("%1: read failed").arg(path));
+    s.data_ = reinterpret_cast<const uint8_t *>(s.owned_.constData());
+    s.size_ = size_t(s.owned_.size());
+  }
+  return s;
+}
+
+Source Source::fromData(const QByteArray &data, const QString &name) {
+  Source s;
+  s.name_ = name;
+  s.owned_ = data;
+  if (data.isEmpty()) fail(Result::Corrupt, QStringLiteral("%1: no data").arg(name));
+  s.data_ = reinterpret_cast<const uint8_t *>(s.owned_.constData());
+  s.size_ = size_t(s.owned_.size());
+  return s;
+}
+
+Source::Source(Source &&o) noexcept { *this = std::move(o); }
+
+Source &Source::operator=(Source &&o) noexcept {
+  if (this != &o) {
+    file_ = std::move(o.file_);
+    owned_ = std::move(o.owned_);
+    data_ = o.data_;
+    size_ = o.size_;
+    name_ = std::move(o.name_);
+    path_ = std::move(o.path_);
+    mapped_ = o.mapped_;
+    if (!mapped_ && !owned_.isEmpty()) data_ = reinterpret_cast<const uint8_t *>(owned_.constData());
+    o.data_ = nullptr;
+    o.size_ = 0;
+    o.mapped_ = false;
+  }
+  return *this;
+}
+
+Source::~Source() {
+  if (mapped_ && file_) file_->unmap(const_cast<uchar *>(data_));
+}
+
+QByteArray Source::bytes() const {
+  return QByteArray::fromRawData(reinterpret_cast<const char *>(data_), qsizetype(size_));
+}
+
+void checkDimensions(int width, int height, const QString &name) {
+  if (width <= 0 || height <= 0)
+    fail(Result::Corrupt, QStringLiteral("%1: invalid image size %2 x %3").arg(name).arg(width).arg(height));
+  const Limits lim = limits();
+  if (width > lim.maxDimension || height > lim.maxDimension || int64_t(width) * height > lim.maxPixels)
+    fail(Result::TooLarge, QStringLiteral("%1: image of %2 x %3 pixels exceeds the limit").arg(name).arg(width).arg(height));
+}
+
+QImage allocImage(int width, int height, QImage::Format format, const QString &name) {
+  checkDimensions(width, height, name);
+  const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+  if (memorySize(width, height, depth) > limits().maxMemoryBytes)
+    fail(Result::TooLarge, QStringLiteral("%1: image of %2 x %3 pixels needs more memory than allowed")
+                               .arg(name).arg(width).arg(height));
+  QImage image(width, height, format);
+  if (image.isNull())
+    fail(Result::TooLarge, QStringLiteral("%1: out of memory for %2 x %3 pixels").arg(name).arg(width).arg(height));
+  return image;
+}
+
+const Reader *findReader(const uint8_t *data, size_t size) {
+  for (const Reader &r : readers()) {
+    if (r.sniff(data, size)) return &r;
+  }
+  return nullptr;
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+namespace {
+
+FileInfo readInfo(const Source &source, int page, const Reader *&reader) {
+  FileInfo info;
+  info.page = page;
+  info.sizeDisk = int64_t(source.size());
+  if (page < 1) fail(Result::PageOutOfRange, QStringLiteral("%1: page %2 does not exist").arg(source.name()).arg(page));
+  reader = findReader(source.data(), source.size());
+  if (!reader) fail(Result::UnknownFormat, QStringLiteral("%1: unknown file format").arg(source.name()));
+  info.formatName = QString::fromLatin1(reader->name);
+  info.pageCount = 1;
+  reader->info(source, page, info);
+  if (info.pageCount < 1) fail(Result::Corrupt, QStringLiteral("%1: the file holds no image").arg(source.name()));
+  if (page > info.pageCount)
+    fail(Result::PageOutOfRange,
+         QStringLiteral("%1: page %2 does not exist (%3 pages)").arg(source.name()).arg(page).arg(info.pageCount));
+  checkDimensions(info.width, info.height, source.name());
+  if (!info.isVector && memorySize(info.width, info.height, std::max(info.bitsPerPixel, 8)) > limits().maxMemoryBytes)
+    fail(Result::TooLarge, QStringLiteral("%1: image of %2 x %3 pixels needs more memory than allowed")
+                               .arg(source.name()).arg(info.width).arg(info.height));
+  info.sizeMemory = memorySize(info.width, info.height, info.bitsPerPixel);
+  info.result = 0;
+  info.error.clear();
+  return info;
+}
+
+FileInfo infoOrError(const std::function<Source()> &open, int page) {
+  FileInfo info;
+  info.page = page;
+  try {
+    Source source = open();
+    info.sizeDisk = int64_t(source.size());
+    const Reader *reader = nullptr;
+    return readInfo(source, page, reader);
+  } catch (const ComponentError &e) {
+    const Result r = resultOf(e);
+    info.result = static_cast<int>(r == Result::Ok ? Result::Corrupt : r);
+    info.error = e.description();
+  } catch (const std::bad_alloc &) {
+    info.result = static_cast<int>(Result::TooLarge);
+    info.error = QStringLiteral("out of memory");
+  }
+  return info;
+}
+
+QImage decodePage(const Source &source, const Reader *reader, int page, const FileInfo &info,
+                  const DecodeHints &hints) {
+  QImage image;
+  try {
+    image = reader->decode ? reader->decode(source, page, info, hints) : vipsDecode(source, page, info, hints);
+  } catch (const std::bad_alloc &) {
+    fail(Result::TooLarge, QStringLiteral("%1: out of memory while decoding").arg(source.name()));
+  }
+  if (image.isNull()) fail(Result::Corrupt, QStringLiteral("%1: the image cannot be decoded").arg(source.name()));
+  return image;
+}
+
+QImage loadFrom(const Source &source, int page, int bitsPerPixel, const LoadOptions &options) {
+  if (bitsPerPixel != 0 && bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8 && bitsPerPixel != 16 &&
+      bitsPerPixel != 24 && bitsPerPixel != 32)
+    fail(Result::InvalidArgument, QStringLiteral("bits per pixel %1 is not supported").arg(bitsPerPixel));
+  const Reader *reader = nullptr;
+  const FileInfo info = readInfo(source, page, reader);
+  DecodeHints hints;
+  hints.maxSize = options.maxSize;
+  hints.vector = options.vector;
+  QImage image = decodePage(source, reader, page, info, hints);
+  return bitsPerPixel == 0 ? image : convertToDepth(image, bitsPerPixel);
+}
+
+}  // namespace
+
+FileInfo fileInfo(const QString &path, int page) {
+  return infoOrError([&] { return Source::fromFile(path); }, page);
+}
+
+FileInfo fileInfoFromData(const QByteArray &data, int page) {
+  return infoOrError([&] { return Source::fromData(data); }, page);
+}
+
+QImage loadPage(const QString &path, int page, int bitsPerPixel, const LoadOptions &options) {
+  const Source source = Source::fromFile(path);
+  return loadFrom(source, page, bitsPerPixel, options);
+}
+
+QImage loadPageFromData(const QByteArray &data, int page, int bitsPerPixel, const LoadOptions &options) {
+  const Source source = Source::fromData(data);
+  return loadFrom(source, page, bitsPerPixel, options);
+}
+
+int colourDepthBits(int colourDepth) {
+  switch (colourDepth) {
+    case 0: return 0;
+    case 1: return 1;
+    case 2: return 8;
+    case 3: return 16;
+    case 4: return 24;
+    default: return -1;
+  }
+}
+
+QSize thumbnailSize(int width, int height, int cellWidth, int cellHeight) {
+  if (width <= 0 || height <= 0 || cellWidth <= 0 || cellHeight <= 0) return QSize(std::max(width, 0), std::max(height, 0));
+  if (width <= cellWidth && height <= cellHeight) return QSize(width, height);
+  const float imageRatio = float(width) / float(height);
+  const float cellRatio = float(cellWidth) / float(cellHeight);
+  int w, h;
+  if (imageRatio >= cellRatio) {
+    w = cellWidth;
+    h = int(std::nearbyint(double(float(height) * (float(cellWidth) / float(width)))));
+  } else {
+    h = cellHeight;
+    w = int(std::nearbyint(double(float(width) * (float(cellHeight) / float(height)))));
+  }
+  return QSize(std::max(w, 1), std::max(h, 1));
+}
+
+namespace {
+
+// A smooth reduction that works for every source format.
+QImage scaleSmooth(const QImage &image, QSize size) {
+  if (image.size() == size) return image;
+  QImage src = image;
+  switch (src.format()) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+    case QImage::Format_Indexed8:
+      src = src.convertToFormat(src.allGray() ? QImage::Format_Grayscale8
+                                              : (src.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32));
+      break;
+    default: break;
+  }
+  return src.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+}  // namespace
+
+QImage thumbnail(const ThumbnailRequest &request, FileInfo *infoOut) {
+  if (request.cellWidth <= 0 || request.cellHeight <= 0)
+    fail(Result::InvalidArgument, QStringLiteral("thumbnail cell %1 x %2 is empty").arg(request.cellWidth).arg(request.cellHeight));
+  int bits = colourDepthBits(request.colourDepth);
+  if (bits < 0) bits = 0;
+  const Source source = Source::fromFile(request.path);
+  const Reader *reader = nullptr;
+  const FileInfo info = readInfo(source, request.page, reader);
+  if (infoOut) *infoOut = info;
+  const QSize target = thumbnailSize(info.width, info.height, request.cellWidth, request.cellHeight);
+
+  DecodeHints hints;
+  hints.vector = request.vector;
+  hints.maxSize = target;
+  QImage image;
+  const int64_t pixels = int64_t(info.width) * info.height;
+  const bool scalesOnDecode = info.isVector || info.formatName == QLatin1String("jpeg") ||
+                              info.formatName == QLatin1String("webp") || info.bitsPerPixel == 1;
+  constexpr int64_t kHugePixels = 48LL * 1000 * 1000;
+  if (pixels > kHugePixels && !scalesOnDecode) {
+    // Shrink-on-load through libvips streams the file instead of holding all of it.
+    try {
+      image = vipsThumbnail(source, request.page, target.width(), target.height());
+    } catch (const ComponentError &) {
+      image = QImage();
+    }
+  }
+  if (image.isNull()) image = decodePage(source, reader, request.page, info, hints);
+  image = scaleSmooth(image, target);
+  if (bits != 0) image = convertToDepth(image, bits);
+  if (request.invert) image = invert(image);
+  return image;
+}
+
+QColor colorFromRef(uint32_t colorRef) {
+  return QColor(int(colorRef & 0xFF), int((colorRef >> 8) & 0xFF), int((colorRef >> 16) & 0xFF));
+}
+
+void copyToClipboard(const QImage &image) {
+  if (image.isNull()) fail(Result::Clipboard, QStringLiteral("there is no bitmap to copy"));
+  auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+  if (!app || !QGuiApplication::clipboard())
+    fail(Result::Clipboard, QStringLiteral("the clipboard is not available"));
+  QGuiApplication::clipboard()->setImage(image);
+}
+
+QImage imageFromClipboard() {
+  auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+  if (!app || !QGuiApplication::clipboard()) return QImage();
+  return QGuiApplication::clipboard()->image();
+}
+
+}  // namespace ombrix::raster
