@@ -57,7 +57,7 @@ PcxHeader pcxHeader(const uint8_t *d, size_t n, const QString &name) {
   h.height = ymax - ymin + 1;
   if (h.planes < 1 || h.planes > 4 || (h.bits != 1 && h.bits != 2 && h.bits != 4 && h.bits != 8))
     corrupt(name, "PCX with an invalid pixel layout");
-  if (int64_t(h.bytesPerLine) * 8 < int64_t(h.width) * h.bits) corrupt(name, "PCX line shorter than its width");
+  if (h.bytesPerLine == 0) corrupt(name, "PCX with an empty line length");
   return h;
 }
 
@@ -85,10 +85,14 @@ void pcxFill(const uint8_t *d, size_t n, const QString &name, FileInfo &info) {
 QImage pcxImage(const uint8_t *d, size_t n, const QString &name) {
   const PcxHeader h = pcxHeader(d, n, name);
   checkDimensions(h.width, h.height, name);
-  const size_t lineTotal = size_t(h.bytesPerLine) * size_t(h.planes);
-  // The decoded scan lines: checked against the limit before allocating.
-  if (int64_t(lineTotal) * h.height > limits().maxMemoryBytes) fail(Result::TooLarge, name + ": PCX too large");
-  std::vector<uint8_t> line(lineTotal);
+  // The stream holds bytesPerLine bytes per plane and line. Some writers store a line length
+  // shorter than the width: the pixels beyond it are taken as 0.
+  const size_t stored = size_t(h.bytesPerLine);
+  const size_t planeStride = std::max(stored, (size_t(h.width) * h.bits + 7) / 8);
+  const size_t lineTotal = stored * size_t(h.planes);
+  if (int64_t(planeStride) * h.planes > limits().maxMemoryBytes) fail(Result::TooLarge, name + ": PCX too large");
+  std::vector<uint8_t> line(planeStride * size_t(h.planes));
+  std::vector<uint8_t> packed(lineTotal);
   size_t pos = 128;
   // The 256-colour palette sits after the pixel data: 0x0C and 768 bytes.
   const bool vgaPalette = h.bits == 8 && h.planes == 1 && n >= 128 + 769 && d[n - 769] == 0x0C;
@@ -125,7 +129,7 @@ QImage pcxImage(const uint8_t *d, size_t n, const QString &name) {
       while (i < lineTotal) {
         if (runLeft > 0) {
           const size_t take = std::min<size_t>(size_t(runLeft), lineTotal - i);
-          std::memset(line.data() + i, runValue, take);
+          std::memset(packed.data() + i, runValue, take);
           i += take;
           runLeft -= int(take);
           continue;
@@ -137,14 +141,16 @@ QImage pcxImage(const uint8_t *d, size_t n, const QString &name) {
           runLeft = b & 0x3F;
           runValue = d[pos++];
         } else {
-          line[i++] = b;
+          packed[i++] = b;
         }
       }
     } else {
       if (dataEnd - std::min(pos, dataEnd) < lineTotal) corrupt(name, "PCX data ends early");
-      std::memcpy(line.data(), d + pos, lineTotal);
+      std::memcpy(packed.data(), d + pos, lineTotal);
       pos += lineTotal;
     }
+    for (int p = 0; p < h.planes; ++p)
+      std::memcpy(line.data() + size_t(p) * planeStride, packed.data() + size_t(p) * stored, stored);
     uint8_t *out = image.scanLine(y);
     if (bpp == 1) {
       std::memcpy(out, line.data(), size_t((h.width + 7) / 8));
@@ -159,7 +165,7 @@ QImage pcxImage(const uint8_t *d, size_t n, const QString &name) {
           int v = 0;
           for (int p = 0; p < h.planes; ++p) {
             const size_t bit = size_t(x) * h.bits;
-            const uint8_t *plane = line.data() + size_t(p) * h.bytesPerLine;
+            const uint8_t *plane = line.data() + size_t(p) * planeStride;
             v |= ((plane[bit >> 3] >> (8 - h.bits - (bit & 7))) & ((1 << h.bits) - 1)) << (p * h.bits);
           }
           out[x] = uint8_t(v & 15);
@@ -167,8 +173,8 @@ QImage pcxImage(const uint8_t *d, size_t n, const QString &name) {
       }
     } else {
       auto *px = reinterpret_cast<QRgb *>(out);
-      const uint8_t *r = line.data(), *g = r + h.bytesPerLine, *b = g + h.bytesPerLine;
-      const uint8_t *a = h.planes == 4 ? b + h.bytesPerLine : nullptr;
+      const uint8_t *r = line.data(), *g = r + planeStride, *b = g + planeStride;
+      const uint8_t *a = h.planes == 4 ? b + planeStride : nullptr;
       for (int x = 0; x < h.width; ++x) px[x] = qRgba(r[x], g[x], b[x], a ? a[x] : 255);
     }
   }

@@ -87,6 +87,9 @@ void exifResolution(const uint8_t *d, size_t n, FileInfo &info) {
       const uint32_t off = u32(e + 8);
       const uint32_t num = u32(off), den = u32(off + 4);
       if (!r.bad && den) (tag == 0x11A ? xres : yres) = double(num) / den;
+    } else if ((tag == 0x11A || tag == 0x11B) && (type == 3 || type == 4)) {
+      // Some writers store the resolution as a plain integer.
+      (tag == 0x11A ? xres : yres) = type == 3 ? u16(e + 8) : u32(e + 8);
     } else if (tag == 0x128) {
       unit = u16(e + 8);
     }

@@ -183,6 +183,8 @@ FileInfo readInfo(const Source &source, int page, const Reader *&reader) {
   if (!info.isVector && memorySize(info.width, info.height, std::max(info.bitsPerPixel, 8)) > limits().maxMemoryBytes)
     fail(Result::TooLarge, QStringLiteral("%1: image of %2 x %3 pixels needs more memory than allowed")
                                .arg(source.name()).arg(info.width).arg(info.height));
+  // A resolution no scanner or screen has is a damaged field, not a fact about the image.
+  if (!(info.xDpi > 0 && info.xDpi <= 100000 && info.yDpi > 0 && info.yDpi <= 100000)) info.xDpi = info.yDpi = 0;
   info.sizeMemory = memorySize(info.width, info.height, info.bitsPerPixel);
   info.result = 0;
   info.error.clear();

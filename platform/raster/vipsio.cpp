@@ -78,8 +78,9 @@ Img open(const Source &s, int page) {
   if (!loader) fail(Result::UnknownFormat, QStringLiteral("%1: unknown file format").arg(s.name()));
   VipsImage *out = nullptr;
   // The loaders that know pages take "page"; the others have one page only.
-  const bool paged = std::strstr(loader, "tiff") || std::strstr(loader, "gif") || std::strstr(loader, "heif") ||
-                     std::strstr(loader, "magick") || std::strstr(loader, "webp");
+  const QByteArray lower = QByteArray(loader).toLower();
+  const bool paged = lower.contains("tiff") || lower.contains("gif") || lower.contains("heif") ||
+                     lower.contains("magick") || lower.contains("webp");
   if (paged && page > 1)
     out = vips_image_new_from_buffer(s.data(), s.size(), "", "page", page - 1, "access", VIPS_ACCESS_SEQUENTIAL,
                                      "fail_on", VIPS_FAIL_ON_ERROR, nullptr);
@@ -211,7 +212,8 @@ void vipsInfo(const Source &s, int page, FileInfo &info) {
     info.xDpi = std::round(xres * 25.4 * 100) / 100;
     info.yDpi = std::round(yres * 25.4 * 100) / 100;
   }
-  const QByteArray name(loader);
+  // Loaders are named by class ("VipsForeignLoadHeifBuffer").
+  const QByteArray name = QByteArray(loader).toLower().replace("vipsforeignload", "");
   if (name.startsWith("heif")) {
     info.formatCode = FormatCode::Heif;
     info.compression = QStringLiteral("HEVC/AV1");
@@ -227,7 +229,7 @@ void vipsInfo(const Source &s, int page, FileInfo &info) {
   } else if (info.formatCode == 0) {
     info.formatCode = FormatCode::Other;
   }
-  if (info.formatName == QLatin1String("vips")) info.formatName = QString::fromLatin1(loader);
+  if (info.formatName == QLatin1String("vips")) info.formatName = QString::fromLatin1(name);
 }
 
 QImage vipsDecode(const Source &s, int page, const FileInfo &, const DecodeHints &) {
