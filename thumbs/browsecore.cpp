@@ -80,6 +80,7 @@ void BrowseCore::browse(const QString &folder) {
     bool done = false;
     while (!(result = run.next(20, &done)) && !done) {
       if (hooks_.waiting) hooks_.waiting();
+      if (cancelRequested_) run.cancel();
     }
     if (!result) break;  // cancelled
     previousFailed = !result->ok;

@@ -36,7 +36,11 @@ int runInfo(const QStringList &args, QTextStream &out, QTextStream &err) {
   QString error;
   const auto record = ombrix::thumbs::recordForFile(full, page, &error);
   if (!record) {
-    err << "ombrix-cli info: " << path << ": " << error << "\n";
+    // The engine's descriptions usually name the file already.
+    if (error.contains(full) || error.contains(path))
+      err << "ombrix-cli info: " << error << "\n";
+    else
+      err << "ombrix-cli info: " << path << ": " << error << "\n";
     return 1;
   }
   for (const QString &line : ombrix::propertyReportLines(*record)) out << line << "\n";

@@ -6,6 +6,8 @@
 
 #include "fixtures.h"
 #include "tests/common/testutil.h"
+#include "filedata/propertyreport.h"
+#include "fileobj/clsfile.h"
 #include "thumbs/candidates.h"
 #include "thumbs/filejob.h"
 #include "thumbs/thumbnailrun.h"
@@ -101,7 +103,7 @@ TEST(FileJob, UnreadableFilesComeBackWithAReason) {
   fixtures::writeBytes(dir.filePath("corrupt_signature_only.png"), fixtures::corruptPng());
   fixtures::writeBytes(dir.filePath("text.jpg"), "this is not an image\n");
   fixtures::writeBytes(dir.filePath("empty.bmp"), QByteArray());
-  for (const QString &name : {"corrupt_signature_only.png", "text.jpg", "empty.bmp", "missing.bmp"}) {
+  for (const QString name : {"corrupt_signature_only.png", "text.jpg", "empty.bmp", "missing.bmp"}) {
     const FileResult r = processFile(jobFor(dir.filePath(name), 2));
     EXPECT_FALSE(r.ok) << name.toStdString();
     EXPECT_FALSE(r.error.isEmpty()) << name.toStdString();
@@ -235,4 +237,26 @@ TEST(RecordForFile, ReadsTheAskedPageOrFails) {
   error.clear();
   EXPECT_FALSE(recordForFile(multi + ".missing", 1, &error));
   EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(RecordForFile, PropertyReportOfACorpusPhoto) {
+  const QString jpg = testutil::corpusFile("good/hopper.jpg");
+  if (!QFileInfo::exists(jpg)) GTEST_SKIP() << "corpus missing";
+  QString error;
+  const auto rec = recordForFile(jpg, 1, &error);
+  ASSERT_TRUE(rec) << error.toStdString();
+  const QStringList lines = propertyReportLines(*rec);
+  ASSERT_EQ(lines.size(), 15);
+  EXPECT_EQ(lines[0], "File Path & Name = " + jpg);
+  EXPECT_EQ(lines[1], "File Format = JPEG File Interchange Format with YUV 4:1:1 color space.");
+  EXPECT_EQ(lines[2], "Color Depth (bit) =  24");
+  EXPECT_EQ(lines[3], "Image Total Pages =  1");
+  EXPECT_EQ(lines[4], "Image Current Page =  1");
+  EXPECT_EQ(lines[6], "File Size - Disk (byte) =  " + QString::number(QFileInfo(jpg).size()));
+  EXPECT_EQ(lines[7], "File Size - Memory (byte) =  49152");  // 128 rows of 384 bytes
+  EXPECT_EQ(lines[8], "Image Size- Width (pixel) =  128");
+  EXPECT_EQ(lines[9], "Image Size- Height (pixel) =  128");
+  AutomationDate created, modified, accessed;
+  ASSERT_TRUE(clsFile().GetFileTimeInfo(jpg, &created, &modified, &accessed));
+  EXPECT_EQ(lines[13], "Modify Date = " + modified.toText());
 }
