@@ -112,7 +112,10 @@ int runThumbs(const QStringList &args, QTextStream &out, QTextStream &err) {
   };
   core.hooks().fileSkipped = [&](const ombrix::thumbs::FileResult &r) {
     ++skipped;
-    out << "-\t" << r.caption << "\tskipped: " << r.error << "\n";
+    // The engine's descriptions usually start with the path, which the line already names.
+    const QString prefix = r.path + QStringLiteral(": ");
+    out << "-\t" << r.caption << "\tskipped: " << (r.error.startsWith(prefix) ? r.error.mid(prefix.size()) : r.error)
+        << "\n";
   };
 
   QElapsedTimer timer;
