@@ -1,0 +1,183 @@
+#include "platform/rasterview/imagepyramid.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+namespace ombrix {
+
+namespace {
+
+// Bitmaps up to this many pixels keep a converted copy of level 0; larger ones convert only the
+// piece a draw needs (a 100 MP bitmap would otherwise cost another 400 MB).
+constexpr qint64 kFastCopyPixels = 16 * 1024 * 1024;
+// Output rows converted and averaged per strip.
+constexpr int kStripRows = 64;
+
+bool isFastFormat(QImage::Format f) {
+  return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32_Premultiplied;
+}
+
+QImage::Format fastFormatFor(const QImage &image) {
+  return image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+}
+
+// Source rows [y0, y0 + rows) of `source` as a 32-bit image, without copying when it already is one.
+QImage rowsAs32(const QImage &source, int y0, int rows, QImage::Format format) {
+  QImage wrap(source.constScanLine(y0), source.width(), rows, source.bytesPerLine(), source.format());
+  if (source.colorCount() > 0) wrap.setColorTable(source.colorTable());
+  if (wrap.format() == format) return wrap;
+  return wrap.convertToFormat(format);
+}
+
+inline quint32 average4(quint32 a, quint32 b, quint32 c, quint32 d) {
+  const quint32 rb = ((a & 0x00FF00FFu) + (b & 0x00FF00FFu) + (c & 0x00FF00FFu) + (d & 0x00FF00FFu) + 0x00020002u) >> 2;
+  const quint32 ag =
+      (((a >> 8) & 0x00FF00FFu) + ((b >> 8) & 0x00FF00FFu) + ((c >> 8) & 0x00FF00FFu) + ((d >> 8) & 0x00FF00FFu) +
+       0x00020002u) >> 2;
+  return (rb & 0x00FF00FFu) | ((ag & 0x00FF00FFu) << 8);
+}
+
+void halveRows(const QImage &source, QImage &out, int outY0, int outY1) {
+  const int w = source.width(), h = source.height();
+  const int ow = out.width();
+  const QImage::Format format = out.format();
+  for (int oy = outY0; oy < outY1; oy += kStripRows) {
+    const int oyEnd = std::min(outY1, oy + kStripRows);
+    const int sy0 = oy * 2;
+    const int sy1 = std::min(h, oyEnd * 2);
+    const QImage strip = rowsAs32(source, sy0, sy1 - sy0, format);
+    for (int y = oy; y < oyEnd; ++y) {
+      const int r0 = y * 2 - sy0;
+      const int r1 = std::min(r0 + 1, strip.height() - 1);
+      const quint32 *a = reinterpret_cast<const quint32 *>(strip.constScanLine(r0));
+      const quint32 *b = reinterpret_cast<const quint32 *>(strip.constScanLine(r1));
+      quint32 *dst = reinterpret_cast<quint32 *>(out.scanLine(y));
+      const int pairs = w / 2;
+      for (int x = 0; x < pairs; ++x) dst[x] = average4(a[2 * x], a[2 * x + 1], b[2 * x], b[2 * x + 1]);
+      if (ow > pairs) dst[pairs] = average4(a[w - 1], a[w - 1], b[w - 1], b[w - 1]);
+    }
+  }
+}
+
+}  // namespace
+
+void ImagePyramid::setImage(const QImage &image) {
+  clear();
+  if (!image.isNull()) levels_.push_back(image);
+}
+
+void ImagePyramid::clear() {
+  levels_.clear();
+  fastLevel0_ = QImage();
+  fastLevel0Tried_ = false;
+}
+
+QImage ImagePyramid::halve(const QImage &source, int threads) {
+  if (source.isNull()) return {};
+  const int ow = (source.width() + 1) / 2;
+  const int oh = (source.height() + 1) / 2;
+  QImage out(ow, oh, fastFormatFor(source));
+  if (out.isNull()) return {};
+  threads = std::clamp(threads, 1, 8);
+  if (qint64(ow) * oh < 256 * 1024) threads = 1;
+  if (threads == 1) {
+    halveRows(source, out, 0, oh);
+    return out;
+  }
+  std::vector<std::thread> workers;
+  const int per = (oh + threads - 1) / threads;
+  for (int i = 1; i < threads; ++i) {
+    const int y0 = std::min(oh, i * per), y1 = std::min(oh, (i + 1) * per);
+    if (y0 < y1) workers.emplace_back([&source, &out, y0, y1] { halveRows(source, out, y0, y1); });
+  }
+  halveRows(source, out, 0, std::min(oh, per));
+  for (auto &t : workers) t.join();
+  return out;
+}
+
+int ImagePyramid::levelForScale(double scale) {
+  int k = 0;
+  if (!(scale > 0)) return 0;
+  while (scale * 2 <= 1.0 && k < 30) {
+    scale *= 2;
+    ++k;
+  }
+  return k;
+}
+
+const QImage &ImagePyramid::level(int level) {
+  if (levels_.empty()) return empty_;
+  level = std::max(level, 0);
+  while (static_cast<int>(levels_.size()) <= level) {
+    const QImage &last = levels_.back();
+    if (last.width() <= 1 && last.height() <= 1) return last;
+    QImage next = halve(last);
+    if (next.isNull()) return levels_.back();  // out of memory: draw from the larger copy
+    levels_.push_back(std::move(next));
+  }
+  return levels_[level];
+}
+
+QImage ImagePyramid::fastPiece(const QRect &sourcePixels) {
+  const QImage &base = levels_.front();
+  const QImage::Format format = fastFormatFor(base);
+  if (!fastLevel0Tried_) {
+    fastLevel0Tried_ = true;
+    if (qint64(base.width()) * base.height() <= kFastCopyPixels) fastLevel0_ = base.convertToFormat(format);
+  }
+  if (!fastLevel0_.isNull()) return fastLevel0_;
+  QImage piece = base.copy(sourcePixels);
+  return piece.convertToFormat(format);
+}
+
+void ImagePyramid::draw(QPainter &painter, const QRectF &target, const QRectF &source, const QRect &clip) {
+  if (isNull() || target.isEmpty() || source.isEmpty()) return;
+  const QRectF visible = target.intersected(QRectF(clip));
+  if (visible.isEmpty()) return;
+
+  const double scaleX = target.width() / source.width();
+  const double scaleY = target.height() / source.height();
+  const double scale = std::min(scaleX, scaleY);
+  const int k = scale < 1 ? levelForScale(scale) : 0;
+  const QImage &lv = level(k);  // may add levels: take references to levels_ only after it
+  const int kk = static_cast<int>(&lv - levels_.data());
+  const QImage &base = levels_.front();
+  const double fx = double(lv.width()) / base.width();
+  const double fy = double(lv.height()) / base.height();
+
+  // The source rectangle on this level and the part of it that lands inside the visible target.
+  const QRectF src(source.left() * fx, source.top() * fy, source.width() * fx, source.height() * fy);
+  const double perX = src.width() / target.width();
+  const double perY = src.height() / target.height();
+  const QRectF vs(src.left() + (visible.left() - target.left()) * perX,
+                  src.top() + (visible.top() - target.top()) * perY, visible.width() * perX, visible.height() * perY);
+  // Whole pixels around it, one more on each side so that smoothing at the edges reads real
+  // neighbours; never outside the source rectangle or the bitmap.
+  const QRect bounds = QRect(QPoint(int(std::floor(src.left())), int(std::floor(src.top()))),
+                             QPoint(int(std::ceil(src.right())) - 1, int(std::ceil(src.bottom())) - 1))
+                           .intersected(lv.rect());
+  const QRect si = QRect(QPoint(int(std::floor(vs.left())) - 1, int(std::floor(vs.top())) - 1),
+                         QPoint(int(std::ceil(vs.right())), int(std::ceil(vs.bottom()))))
+                       .intersected(bounds);
+  if (si.isEmpty()) return;
+  const QRectF ti(target.left() + (si.left() - src.left()) / perX, target.top() + (si.top() - src.top()) / perY,
+                  si.width() / perX, si.height() / perY);
+
+  painter.save();
+  painter.setClipRect(visible, Qt::IntersectClip);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, scale < kSharpScale);
+  if (kk == 0 && !isFastFormat(lv.format())) {
+    const QImage piece = fastPiece(si);
+    if (piece.size() == lv.size())
+      painter.drawImage(ti, piece, QRectF(si));
+    else
+      painter.drawImage(ti, piece, QRectF(piece.rect()));
+  } else {
+    painter.drawImage(ti, lv, QRectF(si));
+  }
+  painter.restore();
+}
+
+}  // namespace ombrix

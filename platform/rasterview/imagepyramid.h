@@ -1,0 +1,57 @@
+// ImagePyramid: paints any part of a bitmap at any scale quickly.
+//
+// Holds the bitmap (level 0) and reduced copies, each half the size of the one before (2 x 2 box
+// average, built on first need with both cores and kept until the bitmap changes). A draw paints
+// only the part of the target that meets the clip: reductions come from the smallest copy that is
+// still at least as large as the target (smooth, no aliasing at fit), moderate enlargements are
+// smoothed, and far enlargements (kSharpScale and beyond) show sharp pixels. Bitmaps in formats the
+// painter handles slowly (1-bit, palette, 24-bit packed) are converted piecewise, only where painted.
+//
+// Not thread-safe: one pyramid belongs to one widget on the GUI thread (level building uses worker
+// threads internally and joins them before returning).
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QRectF>
+#include <vector>
+
+class QPainter;
+
+namespace ombrix {
+
+class ImagePyramid {
+ public:
+  // Enlargements at or beyond this factor are drawn with sharp pixels (nearest neighbour).
+  static constexpr double kSharpScale = 3.0;
+
+  void setImage(const QImage &image);
+  void clear();
+  const QImage &image() const { return levels_.empty() ? empty_ : levels_.front(); }
+  bool isNull() const { return image().isNull(); }
+
+  // Draws `source` (bitmap pixels) into `target` (device pixels), only inside `clip` (device pixels).
+  // Does nothing for an empty image, source or target.
+  void draw(QPainter &painter, const QRectF &target, const QRectF &source, const QRect &clip);
+
+  // The copy of level `level` (0 = the bitmap), building missing levels; stops at 1 x 1.
+  const QImage &level(int level);
+  int levelsBuilt() const { return static_cast<int>(levels_.size()); }
+  // The level a draw at `scale` (device pixels per bitmap pixel) reads from.
+  static int levelForScale(double scale);
+
+  // Half size (rounded up) by 2 x 2 box average, in Format_RGB32 (opaque sources) or
+  // Format_ARGB32_Premultiplied. Works on any source format.
+  static QImage halve(const QImage &source, int threads = 2);
+
+ private:
+  // Level 0 in a format the painter draws fast; piecewise for large bitmaps.
+  QImage fastPiece(const QRect &sourcePixels);
+
+  std::vector<QImage> levels_;
+  QImage fastLevel0_;  // converted level 0, kept when the bitmap is small enough
+  bool fastLevel0Tried_ = false;
+  QImage empty_;
+};
+
+}  // namespace ombrix

@@ -1,0 +1,494 @@
+#include "platform/rasterview/rasterview.h"
+
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/rasterview/painterdc.h"
+#include "platform/win/metrics.h"
+
+namespace ombrix {
+
+int virtualKeyFromQt(int key) {
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return 0x41 + (key - Qt::Key_A);
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) return 0x30 + (key - Qt::Key_0);
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 0x70 + (key - Qt::Key_F1);
+  switch (key) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return 9;
+    case Qt::Key_Clear: return 12;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Shift: return 16;
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Alt: return 18;
+    case Qt::Key_Pause: return 19;
+    case Qt::Key_CapsLock: return 20;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Print: return 44;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    case Qt::Key_Help: return 47;
+    case Qt::Key_Meta: return 91;
+    case Qt::Key_Menu: return 93;
+    case Qt::Key_Asterisk: return 106;
+    case Qt::Key_Plus: return 187;
+    case Qt::Key_Comma: return 188;
+    case Qt::Key_Minus: return 189;
+    case Qt::Key_Period: return 190;
+    case Qt::Key_Slash: return 191;
+    case Qt::Key_NumLock: return 144;
+    case Qt::Key_ScrollLock: return 145;
+    default: return 0;
+  }
+}
+
+int shiftMaskFromQt(Qt::KeyboardModifiers modifiers) {
+  int mask = 0;
+  if (modifiers & Qt::ShiftModifier) mask |= 1;
+  if (modifiers & Qt::ControlModifier) mask |= 2;
+  if (modifiers & Qt::AltModifier) mask |= 4;
+  return mask;
+}
+
+int buttonCodeFromQt(Qt::MouseButton button) {
+  switch (button) {
+    case Qt::LeftButton: return 1;
+    case Qt::RightButton: return 2;
+    case Qt::MiddleButton: return 4;
+    default: return 0;
+  }
+}
+
+RasterView::RasterView(QWidget *parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::StrongFocus);
+  setAutoFillBackground(false);
+}
+
+RasterView::~RasterView() = default;
+
+// ---- Units -------------------------------------------------------------------------------------
+
+void RasterView::setScaleMode(int mode) {
+  if (mode != kScaleTwips && mode != kScalePixels) return;
+  if (mode == scaleMode_) return;
+  const double oldX = unitsPerPixelX(), oldY = unitsPerPixelY();
+  scaleMode_ = mode;
+  const double fx = oldX / unitsPerPixelX(), fy = oldY / unitsPerPixelY();
+  const auto convert = [fx, fy](const QRectF &r) {
+    return QRectF(r.left() * fx, r.top() * fy, r.width() * fx, r.height() * fy);
+  };
+  dst_ = convert(dst_);
+  clip_ = convert(clip_);
+  src_ = convert(src_);
+  band_ = convert(band_);
+  magnifier_.width *= fx;
+  magnifier_.height *= fy;
+}
+
+double RasterView::unitsPerPixelX() const { return scaleMode_ == kScaleTwips ? twipsPerPixelX() : 1.0; }
+double RasterView::unitsPerPixelY() const { return scaleMode_ == kScaleTwips ? twipsPerPixelY() : 1.0; }
+
+QRectF RasterView::toPixels(const QRectF &r) const {
+  const double ux = unitsPerPixelX(), uy = unitsPerPixelY();
+  return QRectF(r.left() / ux, r.top() / uy, r.width() / ux, r.height() / uy);
+}
+
+QPointF RasterView::toClient(const QPointF &p) const {
+  return QPointF(p.x() * unitsPerPixelX(), p.y() * unitsPerPixelY());
+}
+
+// ---- Bitmap ------------------------------------------------------------------------------------
+
+double RasterView::bitmapWidth() const { return hasBitmap() ? bitmap().width() * unitsPerPixelX() : 0.0; }
+double RasterView::bitmapHeight() const { return hasBitmap() ? bitmap().height() * unitsPerPixelY() : 0.0; }
+
+int RasterView::readFileInfo(const QString &path, int page) {
+  info_ = raster::fileInfo(path, page);
+  return info_.result;
+}
+
+double RasterView::infoWidth() const { return info_.ok() ? info_.width * unitsPerPixelX() : 0.0; }
+double RasterView::infoHeight() const { return info_.ok() ? info_.height * unitsPerPixelY() : 0.0; }
+
+void RasterView::load(const QString &path, int bitsPerPixel, int page, int count) {
+  if (count != 1)
+    throw ComponentError(raster::kRasterErrorBase + int(raster::Result::InvalidArgument),
+                         QString::fromLatin1(raster::kRasterErrorSource),
+                         QStringLiteral("Only one page can be loaded into the view at a time (asked for %1).").arg(count));
+  raster::LoadOptions options;
+  options.vector = vector_;
+  newBitmap(raster::loadPage(path, page, bitsPerPixel, options));
+}
+
+void RasterView::setPicture(const QImage &picture) { newBitmap(picture); }
+
+void RasterView::newBitmap(const QImage &image) {
+  pyramid_.setImage(image);
+  if (autoSetRects_ && !image.isNull()) {
+    const QRectF whole(0, 0, bitmapWidth(), bitmapHeight());
+    src_ = whole;
+    dst_ = whole;
+    clip_ = whole;
+  }
+  changed();
+}
+
+void RasterView::clearBitmap() {
+  pyramid_.clear();
+  changed();
+}
+
+void RasterView::invert() {
+  if (!hasBitmap())
+    throw ComponentError(raster::kRasterErrorBase + int(raster::Result::InvalidArgument),
+                         QString::fromLatin1(raster::kRasterErrorSource), QStringLiteral("There is no bitmap to invert."));
+  pyramid_.setImage(raster::invert(bitmap()));
+  changed();
+}
+
+void RasterView::copyToClipboard(int) { raster::copyToClipboard(bitmap()); }
+
+// ---- Rectangles --------------------------------------------------------------------------------
+
+void RasterView::setDstRect(double left, double top, double width, double height) {
+  dst_ = QRectF(left, top, width, height);
+  changed();
+}
+void RasterView::setDstLeft(double v) {
+  dst_.moveLeft(v);
+  changed();
+}
+void RasterView::setDstTop(double v) {
+  dst_.moveTop(v);
+  changed();
+}
+void RasterView::setDstWidth(double v) {
+  dst_.setWidth(v);
+  changed();
+}
+void RasterView::setDstHeight(double v) {
+  dst_.setHeight(v);
+  changed();
+}
+void RasterView::setDstClipRect(double left, double top, double width, double height) {
+  clip_ = QRectF(left, top, width, height);
+  changed();
+}
+void RasterView::setDstClipLeft(double v) {
+  clip_.moveLeft(v);
+  changed();
+}
+void RasterView::setDstClipTop(double v) {
+  clip_.moveTop(v);
+  changed();
+}
+void RasterView::setSrcRect(double left, double top, double width, double height) {
+  src_ = QRectF(left, top, width, height);
+  changed();
+}
+
+// ---- Window ------------------------------------------------------------------------------------
+
+QPoint RasterView::parentOrigin() const {
+  return parentWidget() ? parentWidget()->contentsRect().topLeft() : QPoint();
+}
+
+double RasterView::windowLeft() const { return (x() - parentOrigin().x()) * unitsPerPixelX(); }
+double RasterView::windowTop() const { return (y() - parentOrigin().y()) * unitsPerPixelY(); }
+double RasterView::windowWidth() const { return width() * unitsPerPixelX(); }
+double RasterView::windowHeight() const { return height() * unitsPerPixelY(); }
+
+namespace {
+int toPixel(double v, double unit) {
+  if (!std::isfinite(v)) return 0;
+  const double p = std::round(v / unit);
+  return static_cast<int>(std::clamp(p, -1.0e7, 1.0e7));
+}
+}  // namespace
+
+void RasterView::moveWindow(double left, double top, double width, double height) {
+  const double ux = unitsPerPixelX(), uy = unitsPerPixelY();
+  const QPoint origin = parentOrigin();
+  setGeometry(origin.x() + toPixel(left, ux), origin.y() + toPixel(top, uy), std::max(0, toPixel(width, ux)), std::max(0, toPixel(height, uy)));
+}
+
+void RasterView::setWindowWidth(double w) { resize(std::max(0, toPixel(w, unitsPerPixelX())), height()); }
+void RasterView::setWindowHeight(double h) { resize(width(), std::max(0, toPixel(h, unitsPerPixelY()))); }
+
+// ---- Switches ----------------------------------------------------------------------------------
+
+void RasterView::setPainting(bool on) {
+  painting_ = on;
+  if (on) update();
+}
+
+void RasterView::forceRepaint() { update(); }
+
+void RasterView::changed() {
+  if (painting_) update();
+}
+
+void RasterView::setBackColor(ColorRef color) {
+  backColor_ = color;
+  changed();
+}
+
+void RasterView::setMousePointer(int pointer) {
+  mousePointer_ = pointer;
+  applyCursor();
+}
+
+void RasterView::setDefaultMouseTracking(bool on) {
+  mouseTracking_ = on;
+  applyCursor();
+}
+
+void RasterView::applyCursor() {
+  switch (mousePointer_) {
+    case kPointerArrow: setCursor(Qt::ArrowCursor); break;
+    case kPointerCross: setCursor(Qt::CrossCursor); break;
+    case 3: setCursor(Qt::IBeamCursor); break;
+    case 11: setCursor(Qt::WaitCursor); break;
+    default: unsetCursor(); break;
+  }
+}
+
+void RasterView::setRubberBand(bool on) {
+  rubberBandOn_ = on;
+  if (!on && bandDragging_) {
+    bandDragging_ = false;
+    update();
+  }
+}
+
+// ---- Magnifier ---------------------------------------------------------------------------------
+
+void RasterView::startMagnifier(double width, double height, int zoom, ColorRef borderColor, ColorRef backColor,
+                                bool, double, bool, int, bool, bool) {
+  magnifier_.width = width;
+  magnifier_.height = height;
+  magnifier_.zoom = zoom;
+  magnifier_.borderColor = borderColor;
+  magnifier_.backColor = backColor;
+  magnifierOn_ = true;
+  setMouseTracking(true);
+  const QPoint pos = mapFromGlobal(QCursor::pos());
+  glassVisible_ = rect().contains(pos) && underMouse();
+  glassCentre_ = pos;
+  update();
+}
+
+void RasterView::stopMagnifier() {
+  if (!magnifierOn_) return;
+  magnifierOn_ = false;
+  glassVisible_ = false;
+  setMouseTracking(false);
+  update();
+}
+
+QRect RasterView::glassRect() const {
+  if (!magnifierOn_ || !glassVisible_) return {};
+  const int gw = std::max(1, int(std::round(magnifier_.width / unitsPerPixelX())));
+  const int gh = std::max(1, int(std::round(magnifier_.height / unitsPerPixelY())));
+  return QRect(glassCentre_.x() - gw / 2, glassCentre_.y() - gh / 2, gw, gh);
+}
+
+// ---- Point conversion --------------------------------------------------------------------------
+
+QPointF RasterView::clientToBitmap(const QPointF &c) const {
+  const QRectF s = src_.isEmpty() ? QRectF(0, 0, bitmapWidth(), bitmapHeight()) : src_;
+  const double x = dst_.width() != 0 ? s.left() + (c.x() - dst_.left()) * s.width() / dst_.width() : s.left();
+  const double y = dst_.height() != 0 ? s.top() + (c.y() - dst_.top()) * s.height() / dst_.height() : s.top();
+  return {x, y};
+}
+
+QPointF RasterView::bitmapToClient(const QPointF &b) const {
+  const QRectF s = src_.isEmpty() ? QRectF(0, 0, bitmapWidth(), bitmapHeight()) : src_;
+  const double x = s.width() != 0 ? dst_.left() + (b.x() - s.left()) * dst_.width() / s.width() : dst_.left();
+  const double y = s.height() != 0 ? dst_.top() + (b.y() - s.top()) * dst_.height() / s.height() : dst_.top();
+  return {x, y};
+}
+
+// ---- Painting ----------------------------------------------------------------------------------
+
+QRectF RasterView::sourcePixels() const {
+  const QRectF whole(0, 0, bitmap().width(), bitmap().height());
+  if (src_.isEmpty()) return whole;
+  const QRectF s = toPixels(src_).intersected(whole);
+  return s.isEmpty() ? whole : s;
+}
+
+void RasterView::paintBitmap(QPainter &painter, const QRectF &target, const QRect &clip) {
+  pyramid_.draw(painter, target, sourcePixels(), clip);
+}
+
+void RasterView::paintEvent(QPaintEvent *event) {
+  ++paintCount_;
+  QPainter painter(this);
+  painter.fillRect(event->rect(), translateColor(backColor_, Qt::white));
+  if (hasBitmap()) {
+    const QRectF target = toPixels(dst_).normalized();
+    QRect clip = event->rect();
+    if (!clip_.isEmpty()) clip &= toPixels(clip_).normalized().toAlignedRect();
+    paintBitmap(painter, target, clip);
+  }
+  if (bandDragging_) {
+    const QRectF r = QRectF(bandStartPx_, bandEndPx_).normalized();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::NoBrush);
+    QPen pen(Qt::white, 1, Qt::SolidLine);
+    painter.setPen(pen);
+    painter.drawRect(r);
+    pen.setColor(Qt::black);
+    pen.setStyle(Qt::DashLine);
+    painter.setPen(pen);
+    painter.drawRect(r);
+  }
+  if (magnifierOn_ && glassVisible_) paintGlass(painter);
+}
+
+void RasterView::paintGlass(QPainter &painter) {
+  const QRect glass = glassRect();
+  if (glass.isEmpty()) return;
+  painter.save();
+  painter.setClipRect(glass);
+  painter.fillRect(glass, translateColor(magnifier_.backColor, Qt::white));
+  if (hasBitmap()) {
+    // The displayed image enlarged by the glass's zoom around the mouse position.
+    const double z = std::max(1, magnifier_.zoom) / 100.0;
+    const QRectF shown = toPixels(dst_).normalized();
+    const QPointF c(glassCentre_);
+    const QRectF target(c.x() + (shown.left() - c.x()) * z, c.y() + (shown.top() - c.y()) * z, shown.width() * z,
+                        shown.height() * z);
+    pyramid_.draw(painter, target, sourcePixels(), glass);
+  }
+  painter.setClipping(false);
+  painter.setPen(QPen(translateColor(magnifier_.borderColor, Qt::red), 1));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(glass.adjusted(0, 0, -1, -1));
+  painter.restore();
+}
+
+int RasterView::render(QPainter &painter, const QRectF &target) {
+  if (!hasBitmap() || target.isEmpty()) return int(raster::Result::InvalidArgument);
+  const QRect clip = target.toAlignedRect();
+  pyramid_.draw(painter, target, sourcePixels(), clip);
+  return 0;
+}
+
+int RasterView::render(DeviceContext dc, double left, double top, double width, double height) {
+  const QRectF target(left, top, width, height);
+  if (QPainter *painter = PainterDC::painterOf(dc)) return render(*painter, target);
+  QWidget *w = widgetFromHandle(WindowFromDC(dc));
+  if (w && w->testAttribute(Qt::WA_WState_InPaintEvent)) {
+    QPainter painter(w);
+    return render(painter, target);
+  }
+  return int(raster::Result::InvalidArgument);
+}
+
+// ---- Input -------------------------------------------------------------------------------------
+
+void RasterView::mousePressEvent(QMouseEvent *event) {
+  const QPointF px = event->position();
+  const QPointF c = toClient(px);
+  pressed_ = true;
+  doublePress_ = false;
+  Q_EMIT mouseDown(buttonCodeFromQt(event->button()), shiftMaskFromQt(event->modifiers()), c.x(), c.y());
+  // The handler may have switched the rubber band on: this press then starts it.
+  if (rubberBandOn_) {
+    bandDragging_ = true;
+    bandStartPx_ = bandEndPx_ = px;
+    band_ = QRectF(c, QSizeF(0, 0));
+    update();
+  }
+  event->accept();
+}
+
+void RasterView::mouseMoveEvent(QMouseEvent *event) {
+  const QPointF px = event->position();
+  if (bandDragging_) {
+    const QRect before = QRectF(bandStartPx_, bandEndPx_).normalized().toAlignedRect().adjusted(-2, -2, 2, 2);
+    bandEndPx_ = px;
+    const QPointF a = toClient(bandStartPx_), b = toClient(bandEndPx_);
+    band_ = QRectF(a.x(), a.y(), b.x() - a.x(), b.y() - a.y());
+    update(before | QRectF(bandStartPx_, bandEndPx_).normalized().toAlignedRect().adjusted(-2, -2, 2, 2));
+  }
+  if (magnifierOn_) {
+    const QRect before = glassRect();
+    glassCentre_ = px.toPoint();
+    glassVisible_ = true;
+    update(before.adjusted(-1, -1, 1, 1));
+    update(glassRect().adjusted(-1, -1, 1, 1));
+  }
+  event->accept();
+}
+
+void RasterView::mouseReleaseEvent(QMouseEvent *event) {
+  const QPointF px = event->position();
+  const QPointF c = toClient(px);
+  if (bandDragging_) {
+    bandDragging_ = false;
+    bandEndPx_ = px;
+    const QPointF a = toClient(bandStartPx_);
+    band_ = QRectF(a.x(), a.y(), c.x() - a.x(), c.y() - a.y());
+    update();
+    Q_EMIT rubberBandFinished();
+  }
+  const bool wasClick = pressed_ && !doublePress_ && rect().contains(px.toPoint());
+  pressed_ = false;
+  doublePress_ = false;
+  Q_EMIT mouseUp(buttonCodeFromQt(event->button()), shiftMaskFromQt(event->modifiers()), c.x(), c.y());
+  if (wasClick) Q_EMIT clicked();
+  event->accept();
+}
+
+void RasterView::mouseDoubleClickEvent(QMouseEvent *event) {
+  // The second press of a double click raises the double click instead of a mouse down.
+  pressed_ = true;
+  doublePress_ = true;
+  Q_EMIT doubleClicked();
+  event->accept();
+}
+
+void RasterView::keyPressEvent(QKeyEvent *event) {
+  Q_EMIT keyDown(virtualKeyFromQt(event->key()), shiftMaskFromQt(event->modifiers()));
+  event->accept();
+}
+
+void RasterView::wheelEvent(QWheelEvent *event) { event->accept(); }
+
+void RasterView::enterEvent(QEnterEvent *event) {
+  if (magnifierOn_) {
+    glassCentre_ = event->position().toPoint();
+    glassVisible_ = true;
+    update();
+  }
+}
+
+void RasterView::leaveEvent(QEvent *) {
+  if (magnifierOn_ && glassVisible_) {
+    const QRect before = glassRect();
+    glassVisible_ = false;
+    update(before.adjusted(-1, -1, 1, 1));
+  }
+}
+
+}  // namespace ombrix

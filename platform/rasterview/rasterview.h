@@ -1,0 +1,259 @@
+// RasterView: the child window that holds one decoded bitmap and paints it.
+//
+// Its owner moves and sizes it inside itself and sets the destination rectangle: where the whole
+// source rectangle of the bitmap is painted, relative to the view window (a negative left or top
+// means the image is scrolled). Painting is clipped to the destination clipping rectangle and the
+// window; the rest of the window shows the background colour. The view never changes its own
+// geometry or rectangles except when a new bitmap arrives while automatic layout is on (then source,
+// destination and clipping rectangle become the bitmap's natural size at 0, 0).
+//
+// Units. Every position and size it takes or gives — its window geometry in the parent, the
+// rectangles, the bitmap's natural size, file information sizes, mouse positions and the rubber
+// band — is in its coordinate unit: 1 = twips (the start value), 3 = pixels. Changing the unit
+// converts the stored rectangles.
+//
+// Painting stays fast at any size and zoom: see ImagePyramid. The painting switch only stops the
+// view from scheduling repaints for its own changes (so a sequence of changes is drawn once, when it
+// is switched on again); a repaint the window system asks for always shows the current state.
+//
+// Input: mouse and key events are raised as signals with the button, shift and key codes of the
+// desktop conventions (buttons 1 left, 2 right, 4 middle; shift 1 Shift, 2 Ctrl, 4 Alt; virtual key
+// codes). Wheel events are taken (not passed to the parent); hooks on the window see them first.
+//
+// File operations throw ombrix::ComponentError from the raster engine, except readFileInfo, which
+// returns the engine's result code. GUI thread only.
+#pragma once
+
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
+#include <QWidget>
+#include <cstdint>
+
+#include "platform/raster/rasterengine.h"
+#include "platform/rasterview/imagepyramid.h"
+#include "platform/win/colors.h"
+#include "platform/win/window.h"
+
+namespace ombrix {
+
+// Virtual key code of a Qt key (0 for keys without one).
+int virtualKeyFromQt(int qtKey);
+// Shift mask (1 Shift, 2 Ctrl, 4 Alt) of Qt keyboard modifiers.
+int shiftMaskFromQt(Qt::KeyboardModifiers modifiers);
+// Button code (1 left, 2 right, 4 middle, 0 other) of a Qt mouse button.
+int buttonCodeFromQt(Qt::MouseButton button);
+
+class RasterView : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kScaleTwips = 1;
+  static constexpr int kScalePixels = 3;
+  static constexpr int kPointerDefault = 0;
+  static constexpr int kPointerArrow = 1;
+  static constexpr int kPointerCross = 2;
+
+  explicit RasterView(QWidget *parent = nullptr);
+  ~RasterView() override;
+
+  // ---- Units ----
+  int scaleMode() const { return scaleMode_; }
+  // 1 (twips) or 3 (pixels); other values are ignored.
+  void setScaleMode(int mode);
+  // Client units per device pixel, horizontally and vertically.
+  double unitsPerPixelX() const;
+  double unitsPerPixelY() const;
+
+  // ---- Bitmap ----
+  bool hasBitmap() const { return !pyramid_.isNull(); }
+  const QImage &bitmap() const { return pyramid_.image(); }
+  // Natural size of the bitmap in client units (0 without a bitmap).
+  double bitmapWidth() const;
+  double bitmapHeight() const;
+  // Reads the file's information for `page`; returns the engine's result code (0 = success). The
+  // information sizes are then available in client units.
+  int readFileInfo(const QString &path, int page = 1);
+  const raster::FileInfo &fileInfo() const { return info_; }
+  double infoWidth() const;
+  double infoHeight() const;
+  int infoBits() const { return info_.bitsPerPixel; }
+  // Loads `count` pages (only 1 is supported) starting at `page` (1-based) at `bitsPerPixel`
+  // (0 = the file's own). Vector files are rasterised with the vector settings. Throws
+  // ComponentError; on failure the current bitmap stays.
+  void load(const QString &path, int bitsPerPixel, int page, int count = 1);
+  // The bitmap as a picture (null when none) and a picture to show.
+  QImage picture() const { return bitmap(); }
+  void setPicture(const QImage &picture);
+  // Releases the bitmap; rectangles stay.
+  void clearBitmap();
+  // Inverts the colours of the bitmap (alpha kept). Throws when there is none.
+  void invert();
+  // Puts the bitmap on the clipboard (the flags of the old interface are accepted and not needed).
+  // Throws ComponentError when there is no bitmap.
+  void copyToClipboard(int flags = 0);
+
+  // ---- Rectangles (client units) ----
+  QRectF dstRect() const { return dst_; }
+  void setDstRect(double left, double top, double width, double height);
+  void setDstLeft(double v);
+  void setDstTop(double v);
+  void setDstWidth(double v);
+  void setDstHeight(double v);
+  QRectF dstClipRect() const { return clip_; }
+  void setDstClipRect(double left, double top, double width, double height);
+  void setDstClipLeft(double v);
+  void setDstClipTop(double v);
+  // Part of the bitmap that is painted (bitmap client units); an empty one means the whole bitmap.
+  QRectF srcRect() const { return src_; }
+  void setSrcRect(double left, double top, double width, double height);
+
+  // ---- Window in the parent (client units, from the parent's contents origin inside its frame) ----
+  double windowLeft() const;
+  double windowTop() const;
+  double windowWidth() const;
+  double windowHeight() const;
+  void moveWindow(double left, double top, double width, double height);
+  void setWindowWidth(double width);
+  void setWindowHeight(double height);
+
+  // ---- Switches and settings ----
+  bool painting() const { return painting_; }
+  // Switching on repaints.
+  void setPainting(bool on);
+  // Repaints now, whatever the painting switch says.
+  void forceRepaint();
+  bool autoScroll() const { return autoScroll_; }
+  void setAutoScroll(bool on) { autoScroll_ = on; }
+  bool autoSetRects() const { return autoSetRects_; }
+  void setAutoSetRects(bool on) { autoSetRects_ = on; }
+  // Kept for the owner; the view never sizes itself, its owner places it on every layout.
+  bool autoSize() const { return autoSize_; }
+  void setAutoSize(bool on) { autoSize_ = on; }
+  ColorRef backColor() const { return backColor_; }
+  void setBackColor(ColorRef color);
+  int mousePointer() const { return mousePointer_; }
+  void setMousePointer(int pointer);
+  // The view's own pointer handling (its pointer shape over the bitmap); owners switch it off while
+  // the rubber band or the magnifier runs.
+  bool defaultMouseTracking() const { return mouseTracking_; }
+  void setDefaultMouseTracking(bool on);
+
+  // ---- Rubber band ----
+  bool rubberBand() const { return rubberBandOn_; }
+  // While on, a mouse press starts a band that follows the mouse until the button is released;
+  // then rubberBandFinished is raised (before mouseUp).
+  void setRubberBand(bool on);
+  // The last band: left, top at the press, width and height negative when dragged up or left.
+  QRectF rubberBandRect() const { return band_; }
+
+  // ---- Magnifying glass ----
+  struct Magnifier {
+    double width = 0;    // client units
+    double height = 0;
+    int zoom = 200;      // percent of the displayed image
+    ColorRef borderColor = 0x0000FF;
+    ColorRef backColor = 0xFFFFFF;
+  };
+  // Starts a rectangular glass of the given size and zoom that follows the mouse over the view, with
+  // a one-pixel border. The trailing values of the old interface (3-D border, border width,
+  // ellipse, crosshair, destination based, show over the whole window) are accepted; this glass is
+  // always rectangular with a plain border.
+  void startMagnifier(double width, double height, int zoom, ColorRef borderColor, ColorRef backColor,
+                      bool border3d = false, double borderWidth = 1.0, bool ellipse = true, int crosshair = 1,
+                      bool useDst = true, bool wholeWindow = true);
+  void stopMagnifier();
+  bool magnifierActive() const { return magnifierOn_; }
+  const Magnifier &magnifier() const { return magnifier_; }
+  // Glass rectangle in widget pixels (empty when not shown).
+  QRect glassRect() const;
+
+  // ---- Point conversion (client units) ----
+  QPointF clientToBitmap(const QPointF &client) const;
+  QPointF bitmapToClient(const QPointF &bitmap) const;
+
+  // ---- Render into another painter ----
+  // Draws the source rectangle of the bitmap into `target` (the painter's device units). Returns 0,
+  // or a raster engine result code (InvalidArgument: no bitmap or an empty target).
+  int render(QPainter &painter, const QRectF &target);
+  // The same into a device context: a PainterDC, or the window device context of a widget that is
+  // painting. Returns InvalidArgument for an unknown context.
+  int render(DeviceContext dc, double left, double top, double width, double height);
+
+  // ---- Animation and vector settings ----
+  bool animation() const { return animation_; }
+  void setAnimation(bool on) { animation_ = on; }
+  bool animationLoop() const { return animationLoop_; }
+  void setAnimationLoop(bool on) { animationLoop_ = on; }
+  int32_t wmfResolution() const { return vector_.resolution; }
+  void setWmfResolution(int32_t dpi) { vector_.resolution = dpi; }
+  int rasterizeViewMode() const { return vector_.viewMode; }
+  void setRasterizeViewMode(int mode) { vector_.viewMode = mode; }
+  int rasterizeViewportWidth() const { return vector_.viewportWidth; }
+  void setRasterizeViewportWidth(int v) { vector_.viewportWidth = v; }
+  int rasterizeViewportHeight() const { return vector_.viewportHeight; }
+  void setRasterizeViewportHeight(int v) { vector_.viewportHeight = v; }
+
+  // Number of paint events handled (for tests and benchmarks).
+  int paintCount() const { return paintCount_; }
+
+ Q_SIGNALS:
+  void clicked();
+  void doubleClicked();
+  void keyDown(int keyCode, int shift);
+  void mouseDown(int button, int shift, double x, double y);
+  void mouseUp(int button, int shift, double x, double y);
+  void rubberBandFinished();
+
+ protected:
+  void paintEvent(QPaintEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
+  void mouseDoubleClickEvent(QMouseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  void wheelEvent(QWheelEvent *event) override;
+  void enterEvent(QEnterEvent *event) override;
+  void leaveEvent(QEvent *event) override;
+
+ private:
+  void newBitmap(const QImage &image);
+  void changed();  // repaint when painting is on
+  QRectF toPixels(const QRectF &client) const;
+  QPointF toClient(const QPointF &pixels) const;
+  QRectF sourcePixels() const;
+  void paintBitmap(QPainter &painter, const QRectF &target, const QRect &clip);
+  void paintGlass(QPainter &painter);
+  void applyCursor();
+  QPoint parentOrigin() const;
+
+  ImagePyramid pyramid_;
+  raster::FileInfo info_;
+  raster::VectorSettings vector_;
+  int scaleMode_ = kScaleTwips;
+  QRectF dst_;
+  QRectF clip_;
+  QRectF src_;
+  bool painting_ = true;
+  bool autoScroll_ = true;
+  bool autoSetRects_ = true;
+  bool autoSize_ = false;
+  ColorRef backColor_ = 0xFFFFFF;
+  int mousePointer_ = kPointerDefault;
+  bool mouseTracking_ = true;
+  bool rubberBandOn_ = false;
+  bool bandDragging_ = false;
+  QRectF band_;
+  QPointF bandStartPx_;
+  QPointF bandEndPx_;
+  bool magnifierOn_ = false;
+  Magnifier magnifier_;
+  bool glassVisible_ = false;
+  QPoint glassCentre_;
+  bool animation_ = false;
+  bool animationLoop_ = false;
+  bool pressed_ = false;
+  bool doublePress_ = false;
+  int paintCount_ = 0;
+};
+
+}  // namespace ombrix
