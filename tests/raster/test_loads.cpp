@@ -1,0 +1,202 @@
+// Page loads at each bits per pixel, pages of multi-page files, orientation, and thumbnails.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "tests/raster/rastertestutil.h"
+
+using namespace ombrix::raster;
+using namespace rastertest;
+
+namespace {
+
+TEST(LoadPage, EachBitsPerPixelGivesItsBitmapFormat) {
+  const struct {
+    int bits;
+    QImage::Format format;
+  } rows[] = {{1, QImage::Format_Mono},  {4, QImage::Format_Indexed8},  {8, QImage::Format_Indexed8},
+              {16, QImage::Format_RGB555}, {24, QImage::Format_RGB888}, {32, QImage::Format_ARGB32}};
+  const QImage own = loadPage(good("hopper.png"));
+  ASSERT_EQ(own.size(), QSize(128, 128));
+  for (const auto &r : rows) {
+    const QImage image = loadPage(good("hopper.png"), 1, r.bits);
+    EXPECT_EQ(image.size(), QSize(128, 128)) << r.bits;
+    EXPECT_EQ(image.format(), r.format) << r.bits;
+    EXPECT_EQ(bitsPerPixelOf(image), r.bits) << r.bits;
+  }
+  EXPECT_LE(loadPage(good("hopper.png"), 1, 4).colorCount(), 16);
+  // Colour depths that keep the colours: close to the file's own pixels.
+  EXPECT_EQ(maxChannelDifference(loadPage(good("hopper.png"), 1, 24), own), 0);
+  EXPECT_EQ(maxChannelDifference(loadPage(good("hopper.png"), 1, 32), own), 0);
+  EXPECT_LE(maxChannelDifference(loadPage(good("hopper.png"), 1, 16), own), 8);
+  EXPECT_EQ(resultOfCall([] { loadPage(good("hopper.png"), 1, 7); }), Result::InvalidArgument);
+}
+
+TEST(LoadPage, OneBitFileStaysOneBitAndGreyGetsAGreyPalette) {
+  const QImage fax = loadPage(good("hopper_g4.tif"));
+  EXPECT_EQ(fax.format(), QImage::Format_Mono);
+  const QImage grey = loadPage(good("hopper_gray.jpg"), 1, 8);
+  ASSERT_EQ(grey.format(), QImage::Format_Indexed8);
+  EXPECT_TRUE(grey.allGray());
+  EXPECT_EQ(grey.colorCount(), 256);
+}
+
+TEST(LoadPage, PagesOfMultiPageFiles) {
+  const struct {
+    const char *file;
+    int page;
+  } rows[] = {{"g4-multi.tiff", 2}, {"multipage.tiff", 3}, {"chi.gif", 5}, {"pillow.ico", 3}, {"a.fli", 10}};
+  for (const auto &r : rows) {
+    const FileInfo info = fileInfo(good(r.file), r.page);
+    ASSERT_TRUE(info.ok()) << r.file << info.error.toStdString();
+    const QImage image = loadPage(good(r.file), r.page);
+    EXPECT_EQ(image.size(), QSize(info.width, info.height)) << r.file;
+    EXPECT_EQ(resultOfCall([&] { loadPage(good(r.file), info.pageCount + 1); }), Result::PageOutOfRange) << r.file;
+  }
+  // Frames of an animation differ.
+  EXPECT_GT(maxChannelDifference(loadPage(good("a.fli"), 1), loadPage(good("a.fli"), 300)), 0);
+}
+
+TEST(LoadPage, BottomUpFilesComeOutUpright) {
+  // The same picture stored bottom-up and top-down.
+  EXPECT_EQ(maxChannelDifference(loadPage(good("tga_common_200x32_rgb_bl_raw.tga")),
+                                 loadPage(good("tga_common_200x32_rgba_tl_rle.tga"))),
+            0);
+  EXPECT_EQ(maxChannelDifference(loadPage(good("bmp_g_pal8.bmp")), loadPage(good("bmp_g_pal8topdown.bmp"))), 0);
+  // SGI stores rows bottom-up; the PNG of the same picture is the reference (the copies come from
+  // different encoders, so they are compared by their mean difference, upright against turned).
+  const QImage reference = loadPage(good("hopper.png"));
+  for (const char *name : {"hopper.sgi", "hopper.rgb", "hopper.ras", "hopper.psd"}) {
+    if (!QFile::exists(good(name))) continue;
+    const QImage image = loadPage(good(name), 1, 24);
+    EXPECT_LT(meanDifference(image, reference) * 3, meanDifference(flip(image), reference)) << name;
+  }
+}
+
+TEST(LoadPage, EveryGoodCorpusFileLoadsAtItsInformationSize) {
+  const QDir dir(testutil::corpusFile("good"));
+  const QStringList files = dir.entryList(QDir::Files, QDir::Name);
+  ASSERT_GT(files.size(), 50);
+  for (const QString &name : files) {
+    const QString path = dir.filePath(name);
+    const FileInfo info = fileInfo(path);
+    ASSERT_TRUE(info.ok()) << name.toStdString() << ": " << info.error.toStdString();
+    EXPECT_GT(info.formatCode, 0) << name.toStdString();
+    try {
+      const QImage image = loadPage(path);
+      EXPECT_EQ(image.size(), QSize(info.width, info.height)) << name.toStdString();
+    } catch (const ombrix::ComponentError &e) {
+      ADD_FAILURE() << name.toStdString() << ": " << e.description().toStdString();
+    }
+  }
+}
+
+TEST(LoadPage, VectorFilesFollowTheVectorSettings) {
+  LoadOptions options;
+  options.vector.viewportWidth = 400;
+  options.vector.viewportHeight = 200;
+  const QImage fitted = loadPage(good("drawing.emf"), 1, 0, options);
+  EXPECT_EQ(fitted.size(), QSize(200, 200));  // square drawing fitted into the viewport
+  options.vector = {};
+  options.vector.resolution = 192;
+  EXPECT_EQ(loadPage(good("drawing.wmf"), 1, 0, options).size(), QSize(220, 220));
+  // The drawing is there: not all white.
+  const QImage natural = loadPage(good("drawing.emf"));
+  bool ink = false;
+  for (int y = 0; y < natural.height() && !ink; ++y)
+    for (int x = 0; x < natural.width() && !ink; ++x) ink = natural.pixel(x, y) != qRgb(255, 255, 255);
+  EXPECT_TRUE(ink);
+}
+
+struct SizeCase {
+  int w, h, cw, ch, tw, th;
+};
+
+class ThumbnailSizeRule : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(ThumbnailSizeRule, FitsLargerImagesAndKeepsSmallerOnes) {
+  const SizeCase c = GetParam();
+  EXPECT_EQ(thumbnailSize(c.w, c.h, c.cw, c.ch), QSize(c.tw, c.th));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ThumbnailSizeRule,
+                         ::testing::Values(SizeCase{1000, 500, 160, 120, 160, 80},   // wider than the cell
+                                           SizeCase{100, 80, 160, 120, 100, 80},     // smaller: unchanged
+                                           SizeCase{500, 1000, 160, 120, 60, 120},   // taller than the cell
+                                           SizeCase{320, 240, 160, 120, 160, 120},   // same ratio: width rule
+                                           SizeCase{161, 120, 160, 120, 160, 119},   // one pixel too wide
+                                           SizeCase{320, 5, 160, 120, 160, 2},       // 2.5 rounds to even
+                                           SizeCase{320, 3, 160, 120, 160, 2},       // 1.5 rounds to even
+                                           SizeCase{3000, 2000, 160, 120, 160, 107},
+                                           SizeCase{160, 121, 160, 120, 159, 120}),
+                         [](const ::testing::TestParamInfo<SizeCase> &info) {
+                           const SizeCase &c = info.param;
+                           return std::to_string(c.w) + "x" + std::to_string(c.h) + "_in_" + std::to_string(c.cw) + "x" +
+                                  std::to_string(c.ch);
+                         });
+
+TEST(Thumbnail, LargeJpegIsDecodedScaledToTheCell) {
+  QTemporaryDir dir;
+  QImage big(3000, 2000, QImage::Format_RGB32);
+  big.fill(QColor(200, 30, 30));
+  const QString path = dir.filePath("big.jpg");
+  ASSERT_TRUE(big.save(path, "JPEG", 90));
+  ThumbnailRequest request;
+  request.path = path;
+  FileInfo info;
+  const QImage thumb = thumbnail(request, &info);
+  EXPECT_EQ(thumb.size(), QSize(160, 107));
+  EXPECT_EQ(info.width, 3000);
+  EXPECT_EQ(info.formatCode, FormatCode::Jpeg420);
+  const QColor c = thumb.pixelColor(80, 50);
+  EXPECT_NEAR(c.red(), 200, 6);
+  EXPECT_NEAR(c.green(), 30, 6);
+}
+
+TEST(Thumbnail, ColourDepthsAndInversion) {
+  const struct {
+    int depth;
+    QImage::Format format;
+  } rows[] = {{1, QImage::Format_Mono}, {2, QImage::Format_Indexed8}, {3, QImage::Format_RGB555}, {4, QImage::Format_RGB888}};
+  ThumbnailRequest request;
+  request.path = good("flower.jpg");
+  for (const auto &r : rows) {
+    request.colourDepth = r.depth;
+    const QImage thumb = thumbnail(request);
+    EXPECT_EQ(thumb.size(), QSize(160, 120)) << r.depth;
+    EXPECT_EQ(thumb.format(), r.format) << r.depth;
+  }
+  EXPECT_EQ(colourDepthBits(5), -1);
+  request.colourDepth = 4;
+  const QImage plain = thumbnail(request);
+  request.invert = true;
+  const QImage inverted = thumbnail(request);
+  EXPECT_EQ(maxChannelDifference(invert(plain), inverted), 0);
+  EXPECT_GT(maxChannelDifference(plain, inverted), 100);
+}
+
+TEST(Thumbnail, FaxPageAndSmallImage) {
+  ThumbnailRequest request;
+  request.path = good("pport_g4.tif");  // 2548 x 3296, one bit
+  EXPECT_EQ(thumbnail(request).size(), QSize(93, 120));
+  request.path = good("hopper.png");
+  request.cellWidth = 200;
+  request.cellHeight = 200;
+  EXPECT_EQ(thumbnail(request).size(), QSize(128, 128));
+  request.cellWidth = 0;
+  EXPECT_EQ(resultOfCall([&] { thumbnail(request); }), Result::InvalidArgument);
+}
+
+TEST(Thumbnail, VectorFileIsRasterisedAtTheViewportAndFitted) {
+  ThumbnailRequest request;
+  request.path = good("drawing.emf");
+  request.cellWidth = 64;
+  request.cellHeight = 48;
+  request.vector.viewportWidth = 128;
+  request.vector.viewportHeight = 96;
+  const QImage thumb = thumbnail(request);
+  EXPECT_EQ(thumb.size(), QSize(48, 48));
+}
+
+}  // namespace
