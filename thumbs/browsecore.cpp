@@ -36,17 +36,26 @@ void BrowseCore::StartBrowse(const QString &strSelectedDir) {
 void BrowseCore::finish() {
   int zero = 0;
   if (hooks_.progress) hooks_.progress(zero);
-  idle_ = true;
-  cancelRequested_ = false;
   if (hooks_.browseFinished) {
     std::shared_ptr<clsFileLists> handed = records_;
     hooks_.browseFinished(handed);
   }
+  // Idle only after the host has had the records: a request from its handler is still ignored.
+  idle_ = true;
+  cancelRequested_ = false;
 }
 
 void BrowseCore::browse(const QString &folder) {
   idle_ = false;
   cancelRequested_ = false;
+  // A hook that throws ends the browse with its exception; the core is idle again either way.
+  struct IdleAgain {
+    BrowseCore *core;
+    ~IdleAgain() {
+      core->idle_ = true;
+      core->cancelRequested_ = false;
+    }
+  } idleAgain{this};
   try {
     candidates_ = collectCandidates(folder);
   } catch (const std::exception &) {

@@ -135,10 +135,16 @@ TEST(Browse, EmptyFolderAndRequestsDuringABrowse) {
     core.StartBrowse(other.path());  // ignored: a browse is running
     core.StartBrowse("");
   };
+  core.hooks().browseFinished = [&](std::shared_ptr<clsFileLists> &r) {
+    rec.events << "finished";
+    rec.finished = r;
+    core.StartBrowse(other.path());  // still ignored
+  };
   core.StartBrowse(dir.path());
   EXPECT_EQ(nested, 1);
   EXPECT_EQ(rec.events, QStringList({"started", "clear", "progress 0", "progress 0", "finished"}));
   EXPECT_EQ(rec.finished->Count(), 0);
+  EXPECT_TRUE(core.isIdle());
 }
 
 TEST(Browse, CancelFromAHookEndsTheBrowseWithTheRecordsSoFar) {
@@ -166,4 +172,18 @@ TEST(Browse, ProgressPercentRoundsHalvesToEven) {
   EXPECT_EQ(progressPercent(3, 8), 38);   // 37.5 → 38
   EXPECT_EQ(progressPercent(1, 200), 0);  // 0.5 → 0
   EXPECT_EQ(progressPercent(0, 0), 0);
+}
+
+TEST(Browse, AHookThatThrowsLeavesTheCoreIdle) {
+  QTemporaryDir dir;
+  fixtures::writeImage(dir.filePath("a.bmp"), 10, 10, "bmp");
+  BrowseCore core;
+  Recorder rec(core);
+  core.hooks().browseStarted = [] { throw std::runtime_error("host failed"); };
+  EXPECT_THROW(core.StartBrowse(dir.path()), std::runtime_error);
+  EXPECT_TRUE(core.isIdle());
+  core.hooks().browseStarted = nullptr;
+  core.StartBrowse(dir.path());
+  ASSERT_TRUE(rec.finished);
+  EXPECT_EQ(rec.finished->Count(), 1);
 }
