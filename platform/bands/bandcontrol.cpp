@@ -277,7 +277,7 @@ void Band::build() {
     auto *tool = new Tool(this, def, override);
     tools_.append(tool);
     separatorBefore_.append(e.separatorBefore);
-    byName_.insert(def.name, tool);
+    if (!byName_.contains(def.name)) byName_.insert(def.name, tool);
 
     if (e.separatorBefore) {
       auto *sep = new QAction(host);
@@ -379,6 +379,14 @@ Tool *Band::tool(const QString &name) const {
   Tool *t = byName_.value(name);
   if (!t) fail(kErrNoSuchTool, QStringLiteral("Band \"%1\" has no tool \"%2\"").arg(def_.name, name));
   return t;
+}
+
+QList<Tool *> Band::instancesOf(const QString &name) const {
+  QList<Tool *> out;
+  for (Tool *t : tools_) {
+    if (t->name() == name) out.append(t);
+  }
+  return out;
 }
 
 void Band::setVisible(bool visible) {
@@ -503,9 +511,7 @@ Tool *BandControl::tool(const QString &band, const QString &tool) const {
 
 QList<Tool *> BandControl::instances(const QString &tool) const {
   QList<Tool *> out;
-  for (Band *b : order_) {
-    if (Tool *t = b->byName_.value(tool)) out.append(t);
-  }
+  for (Band *b : order_) out += b->instancesOf(tool);
   return out;
 }
 

@@ -124,8 +124,11 @@ class Band : public QObject {
   BandKind kind() const { return def_.kind; }
   BandControl *control() const { return control_; }
 
-  // The band's instance of a tool; throws kErrNoSuchTool when the band has none.
+  // The band's instance of a tool (the first, when the tool stands in the band more than once);
+  // throws kErrNoSuchTool when the band has none.
   Tool *tool(const QString &name) const;
+  // Every instance of a tool in this band, in order.
+  QList<Tool *> instancesOf(const QString &name) const;
   bool hasTool(const QString &name) const { return byName_.contains(name); }
   const QList<Tool *> &tools() const { return tools_; }
 

@@ -106,7 +106,6 @@ void validateTable(const BandTable &table) {
     for (const BandEntry &e : entries) {
       const ToolDef *t = tools.value(e.tool);
       if (!t) bad(QStringLiteral("band \"%1\" lists unknown tool \"%2\"").arg(b.name, e.tool));
-      if (seen.contains(e.tool)) bad(QStringLiteral("band \"%1\" lists \"%2\" twice").arg(b.name, e.tool));
       seen.insert(e.tool);
       if (!t->subBand.isEmpty()) {
         const BandDef *sub = bands.value(t->subBand);

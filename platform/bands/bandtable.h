@@ -107,6 +107,7 @@ struct BandEntry {
 // Splits a band's tool text into its entries. Leading, trailing and doubled "|" are dropped.
 QList<BandEntry> parseToolList(const QString &tools);
 
+// A tool may stand more than once in a band; each place is an instance of its own.
 // Checks a table: names present and unique (tools among tools, bands among bands), every tool of
 // a band defined, every sub-band defined and of a menu kind, a band opening nothing that leads
 // back to itself, overrides naming tools of their band, a combo's start text or list sane.

@@ -32,7 +32,6 @@ TEST(BandTable, RejectsTablesThatDoNotResolve) {
   };
   const Case cases[] = {
       {"unknown tool", {{a}, {{"bandT", "T", BandKind::Toolbar, "toolA, toolB"}}}},
-      {"tool twice in a band", {{a}, {{"bandT", "T", BandKind::Toolbar, "toolA | toolA"}}}},
       {"tool defined twice", {{a, a}, {}}},
       {"band defined twice", {{a}, {{"bandT", "T", BandKind::Toolbar, "toolA"}, {"bandT", "T", BandKind::Menu, ""}}}},
       {"sub-band missing", {{toOpen}, {{"bandT", "T", BandKind::Toolbar, "toolOpen"}}}},
