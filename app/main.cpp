@@ -1,0 +1,39 @@
+// The ombrix program.
+#include <QApplication>
+#include <QTextStream>
+
+#include "app/mdlmain.h"
+
+namespace {
+
+const char *kUsage =
+    "usage: ombrix [FILE]\n"
+    "\n"
+    "Opens FILE in the image viewer, or the thumbnail explorer when no file is named.\n"
+    "Everything after the program name is one file name (surrounding quotes are removed).\n"
+    "\n"
+    "  --help       show this text and exit\n"
+    "  --version    show the version and exit\n";
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  QStringList args;
+  for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  // Only a whole command line of one of these is an option; anything else names a file.
+  if (args == QStringList{"--version"}) {
+    QTextStream(stdout) << "ombrix " << OMBRIX_VERSION << "\n";
+    return 0;
+  }
+  if (args == QStringList{"--help"} || args == QStringList{"-h"}) {
+    QTextStream(stdout) << kUsage;
+    return 0;
+  }
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Ombrix"));
+  QApplication::setApplicationVersion(QStringLiteral(OMBRIX_VERSION));
+  QApplication::setQuitOnLastWindowClosed(false);
+  ombrix::setQuitOnProgramClosed(true);
+  ombrix::Main(args);
+  return app.exec();
+}

@@ -1,0 +1,73 @@
+#include "windowgeometry.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QVariant>
+#include <QWindow>
+#include <cmath>
+
+#include "platform/win/metrics.h"
+
+namespace ombrix {
+
+namespace {
+const char *const kPendingOuter = "ombrixPendingOuterGeometry";
+}  // namespace
+
+QRectF outerGeometryTwips(const QWidget *window) {
+  const QRect outer = window->frameGeometry();
+  return QRectF(pixelsToTwipsX(outer.x()), pixelsToTwipsY(outer.y()), pixelsToTwipsX(outer.width()),
+                pixelsToTwipsY(outer.height()));
+}
+
+void setOuterGeometryTwips(QWidget *window, double left, double top, double width, double height) {
+  // The frame adds to the client size; keep the outer size what was asked.
+  const QRect frame = window->frameGeometry();
+  const QRect client = window->geometry();
+  const int extraW = frame.width() - client.width();
+  const int extraH = frame.height() - client.height();
+  window->move(twipsToPixelsX(left), twipsToPixelsY(top));
+  window->resize(std::max(1, twipsToPixelsX(width) - extraW), std::max(1, twipsToPixelsY(height) - extraH));
+  // The frame of a window that has never been shown is not known yet: apply again after showing.
+  if (!window->isVisible()) window->setProperty(kPendingOuter, QRectF(left, top, width, height));
+  else window->setProperty(kPendingOuter, QVariant());
+}
+
+void applyPendingOuterGeometry(QWidget *window) {
+  const QVariant pending = window->property(kPendingOuter);
+  if (!pending.isValid() || !window->isVisible()) return;
+  window->setProperty(kPendingOuter, QVariant());
+  if (windowStateCode(window) != 0) return;
+  const QRectF r = pending.toRectF();
+  setOuterGeometryTwips(window, r.left(), r.top(), r.width(), r.height());
+}
+
+int32_t windowStateCode(const QWidget *window) {
+  if (window->isMinimized()) return 1;
+  if (window->isMaximized()) return 2;
+  return 0;
+}
+
+void applyWindowStateCode(QWidget *window, int32_t code) {
+  Qt::WindowStates state = window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+  if (code == 1) state |= Qt::WindowMinimized;
+  else if (code == 2) state |= Qt::WindowMaximized;
+  window->setWindowState(state);
+}
+
+QRect workAreaPixels(const QWidget *window) {
+  QScreen *screen = nullptr;
+  if (window && window->windowHandle()) screen = window->windowHandle()->screen();
+  if (!screen && window) screen = QGuiApplication::screenAt(window->frameGeometry().center());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+QRectF workAreaTwips(const QWidget *window) {
+  const QRect r = workAreaPixels(window);
+  return QRectF(pixelsToTwipsX(r.x()), pixelsToTwipsY(r.y()), pixelsToTwipsX(r.width()),
+                pixelsToTwipsY(r.height()));
+}
+
+}  // namespace ombrix

@@ -1,0 +1,76 @@
+// ombrix-cli reg over the same registry the program reads.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include "app/mdlmain.h"
+#include "settings/clsappsettings.h"
+
+using namespace ombrix;
+
+namespace {
+
+struct CliRun {
+  int code;
+  QString out, err;
+};
+
+CliRun cli(const QStringList &args) {
+  QProcess p;
+  p.start(QStringLiteral(OMBRIX_CLI_PATH), QStringList{"reg"} + args);
+  p.waitForFinished(30000);
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+          QString::fromUtf8(p.readAllStandardError())};
+}
+
+const QString kOption = QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Zentrel\\Ombrix 1\\Option");
+
+}  // namespace
+
+TEST(CliReg, SetsTheOptionTheProgramReads) {
+  ASSERT_EQ(cli({"set", kOption, "InvertLoadAWD", "True"}).code, 0);
+  ReadOptions();
+  EXPECT_TRUE(gblnInvertLoadAWD);
+  const CliRun get = cli({"get", "hklm\\software\\zentrel\\ombrix 1\\option", "invertloadawd"});
+  EXPECT_EQ(get.code, 0);
+  EXPECT_EQ(get.out, "True\n");
+}
+
+TEST(CliReg, TypesListingAndDeletion) {
+  const QString key = "HKCU\\Software\\Test";
+  EXPECT_EQ(cli({"set", key, "n", "-5", "--type", "dword"}).code, 0);
+  EXPECT_EQ(cli({"set", key, "x", "0x10", "--type", "dword"}).code, 0);
+  EXPECT_EQ(cli({"set", key, "b", "00ff10", "--type", "binary"}).code, 0);
+  EXPECT_EQ(cli({"set", key, "e", "%HOME%/x", "--type", "expand_sz"}).code, 0);
+  EXPECT_EQ(cli({"set", key + "\\Sub", "", "default"}).code, 0);
+  EXPECT_EQ(cli({"get", key, "n"}).out, "-5\n");
+  EXPECT_EQ(cli({"get", key, "x"}).out, "16\n");
+  const CliRun values = cli({"values", key});
+  EXPECT_EQ(values.code, 0);
+  EXPECT_EQ(values.out, "n\tdword\t-5\nx\tdword\t16\nb\tbinary\t00ff10\ne\texpand_sz\t%HOME%/x\n");
+  EXPECT_EQ(cli({"keys", key}).out, "Sub\n");
+  // A key with subkeys is not deleted.
+  EXPECT_EQ(cli({"delete-key", key}).code, 3);
+  EXPECT_EQ(cli({"delete-key", key + "\\Sub"}).code, 0);
+  EXPECT_EQ(cli({"delete-value", key, "n"}).code, 0);
+  EXPECT_EQ(cli({"get", key, "n"}).code, 1);
+  EXPECT_EQ(cli({"delete-value", key, "n"}).code, 1);
+}
+
+TEST(CliReg, ClearErrors) {
+  struct Case { QStringList args; int code; const char *message; };
+  const Case cases[] = {
+      {{"get", "Software\\X", "v"}, 2, "does not start with a hive"},
+      {{"get", "HKLM\\No\\Such", "v"}, 1, "no key"},
+      {{"set", "HKLM\\T", "v", "12x", "--type", "dword"}, 2, "not a 32-bit number"},
+      {{"set", "HKLM\\T", "v", "abc", "--type", "binary"}, 2, "hex digits"},
+      {{"set", "HKLM\\T", "v", "1", "--type", "qword"}, 2, "unknown type"},
+      {{"get", "HKLM\\T"}, 2, "expected 2"},
+      {{"frobnicate"}, 2, "unknown action"},
+  };
+  for (const Case &c : cases) {
+    const CliRun r = cli(c.args);
+    EXPECT_EQ(r.code, c.code) << c.args.join(' ').toStdString();
+    EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
+  }
+}
