@@ -31,6 +31,7 @@ struct ComboState {
   int index = -1;
   QString text;
   bool editable = false;
+  bool listOpened = false;  // ComboListOpen raised since the last user change
 };
 
 namespace {
@@ -298,7 +299,7 @@ void Band::build() {
         if (def.editable) box->setInsertPolicy(QComboBox::NoInsert);
         box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         if (def.width > 0) box->setFixedWidth(def.width);
-        box->onOpen = [this, tool] { Q_EMIT control_->ComboListOpen(tool); };
+        box->onOpen = [this, tool] { control_->userOpensList(tool); };
         connect(box, &QComboBox::activated, tool, [this, tool](int i) { control_->userChoseItem(tool, i); });
         if (def.editable) {
           connect(box->lineEdit(), &QLineEdit::editingFinished, tool,
@@ -575,7 +576,13 @@ QSize BandControl::sizeHint() const {
   return {w, h};
 }
 
-QSize BandControl::minimumSizeHint() const { return {0, sizeHint().height() - (client_ ? client_->sizeHint().height() : 0)}; }
+QSize BandControl::minimumSizeHint() const {
+  int h = 0;
+  for (Band *b : order_) {
+    if (!isMenuKind(b->kind()) && b->visible()) h += b->widget()->sizeHint().height();
+  }
+  return {0, h};
+}
 
 void BandControl::syncCombo(const QString &name) {
   const std::shared_ptr<ComboState> st = combos_.value(name);
@@ -600,6 +607,18 @@ void BandControl::syncCombo(const QString &name) {
   }
 }
 
+void BandControl::userOpensList(Tool *tool) {
+  if (const std::shared_ptr<ComboState> st = combos_.value(tool->name())) st->listOpened = true;
+  Q_EMIT ComboListOpen(tool);
+}
+
+void BandControl::userChanged(Tool *tool, ComboState &st) {
+  // A change made with keys or the wheel, without the list, is announced like an opened list.
+  if (!st.listOpened) Q_EMIT ComboListOpen(tool);
+  st.listOpened = false;
+  Q_EMIT ComboChange(tool);
+}
+
 void BandControl::userChoseItem(Tool *tool, int index) {
   const std::shared_ptr<ComboState> st = combos_.value(tool->name());
   if (!st || index < 0 || index >= st->items.size()) return;
@@ -607,7 +626,7 @@ void BandControl::userChoseItem(Tool *tool, int index) {
   st->index = index;
   st->text = st->items[index];
   syncCombo(tool->name());
-  Q_EMIT ComboChange(tool);
+  userChanged(tool, *st);
 }
 
 void BandControl::userTyped(Tool *tool, const QString &text) {
@@ -616,7 +635,7 @@ void BandControl::userTyped(Tool *tool, const QString &text) {
   st->text = text;
   st->index = static_cast<int>(st->items.indexOf(text));
   syncCombo(tool->name());
-  Q_EMIT ComboChange(tool);
+  userChanged(tool, *st);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,7 +9,9 @@
 // Notifications, each raised once per user action, on the UI thread:
 //   ToolClick(tool)      a button was clicked or a menu item chosen (the instance clicked);
 //                        a check mark is never flipped by the control itself: the handler sets it.
-//   ComboListOpen(tool)  the user opens a combo's list.
+//   ComboListOpen(tool)  the user opens a combo's list; a change made without the list (keys, wheel)
+//                        is preceded by this notification too, so that it always announces a
+//                        change by the user.
 //   ComboChange(tool)    the user chose another item or typed another text (Enter or leaving the
 //                        box). Changes made through the API raise nothing.
 //   BandOpen(band)       a menu, submenu or popup band is about to open (its state can still be
@@ -227,6 +229,8 @@ class BandControl : public QWidget {
   friend class Tool;
   void clear();
   void syncCombo(const QString &tool);
+  void userOpensList(Tool *tool);
+  void userChanged(Tool *tool, ComboState &state);
   void userChoseItem(Tool *tool, int index);
   void userTyped(Tool *tool, const QString &text);
 

@@ -207,14 +207,21 @@ TEST_F(BandControlTest, ComboNotificationsComeFromTheUserOnly) {
   box->setFocus();
   QTest::keyClick(box, Qt::Key_Down);  // the user chooses the next item
   ASSERT_EQ(changed.size(), 1);
+  EXPECT_EQ(opened.size(), 1);  // announced by the opened list
   EXPECT_EQ(changed[0][0].value<Tool *>(), size);
   EXPECT_EQ(size->listIndex(), 1);
   EXPECT_EQ(size->text(), "80x80 pixel");
 
+  // With keys alone, the change is announced as if the list had been opened.
+  QTest::keyClick(box, Qt::Key_Down);
+  EXPECT_EQ(opened.size(), 2);
+  EXPECT_EQ(changed.size(), 2);
+  EXPECT_EQ(size->listIndex(), 2);
+
   size->setListIndex(9);  // out of range: no item selected, text kept
   EXPECT_EQ(size->listIndex(), -1);
-  EXPECT_EQ(size->text(), "80x80 pixel");
-  EXPECT_EQ(changed.size(), 1);
+  EXPECT_EQ(size->text(), "120x120 pixel");
+  EXPECT_EQ(changed.size(), 2);
 }
 
 TEST_F(BandControlTest, EditableComboSharesItsValueAcrossBands) {
