@@ -80,6 +80,10 @@ ctlSplitter::ctlSplitter(QWidget *parent)
   });
   applyBackColor();
   setCursorStyle(cursorStyle_);
+  // A new instance places its bar at its starting percentage once it has its size, as any
+  // SplitterPos set does.
+  pendingPos_ = splitterPos_;
+  tmrSplitterPos_.start();
 }
 
 ctlSplitter::~ctlSplitter() = default;
@@ -142,7 +146,9 @@ void ctlSplitter::setSplitterSize(int32_t value) {
 }
 
 void ctlSplitter::setSplitterPos(int32_t value) {
-  if (value == splitterPos_) return;
+  // While a value waits for the timer, a new one replaces it (even one equal to the value shown
+  // now): the last value set is the one that is applied.
+  if (value == splitterPos_ && !tmrSplitterPos_.isActive()) return;
   pendingPos_ = value;
   tmrSplitterPos_.start();
 }
@@ -311,7 +317,8 @@ void ctlSplitter::Refresh() {
   if (link_) {
     x = linkedBarOffset(length, bar, splitterPos_);
   } else {
-    x = barOffset_;
+    // Before any drag or applied SplitterPos there is no kept offset: the percentage places the bar.
+    x = barOffset_.value_or(linkedBarOffset(length, bar, splitterPos_));
     if (const auto pos = percentAtOffset(x, length, bar); pos && *pos != splitterPos_) {
       splitterPos_ = *pos;
       changed("SplitterPos");

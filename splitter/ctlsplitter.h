@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <optional>
 
 #include "platform/win/colors.h"
 #include "platform/win/propertybag.h"
@@ -127,7 +128,7 @@ class ctlSplitter : public QWidget {
   int32_t posOld_ = 0;
   int32_t sizeOld_ = 0;
 
-  double barOffset_ = 0;  // kept offset: last drag or applied SplitterPos
+  std::optional<double> barOffset_;  // kept offset: last drag or applied SplitterPos
   double barPos_ = 0;     // where the bar is now
   double pendingPos_ = 0;
   bool dragging_ = false;
