@@ -313,7 +313,9 @@ void Band::build() {
           auto *row = new QWidget;
           auto *h = new QHBoxLayout(row);
           h->setContentsMargins(6, 2, 6, 2);
-          h->addWidget(new QLabel(plainCaption(tool->caption_)));
+          auto *caption = new QLabel(plainCaption(tool->caption_));
+          tool->labelWidget_ = caption;
+          h->addWidget(caption);
           h->addWidget(box, 1);
           wa->setDefaultWidget(row);
         }

@@ -403,10 +403,11 @@ bool printDialog(QPrinter &printer, const PrintDialogRequest &request) {
     printer.setCopyCount(std::max(1, a.copies));
     return true;
   }
-  printer.setFromTo(request.fromPage, request.toPage);
+  const bool range = request.fromPage > 0 && request.toPage >= request.fromPage;
+  printer.setFromTo(range ? request.fromPage : 0, range ? request.toPage : 0);
   QPrintDialog dialog(&printer, request.owner);
   dialog.setMinMax(minPage, maxPage);
-  if (request.fromPage > 0) dialog.setPrintRange(QAbstractPrintDialog::PageRange);
+  if (range) dialog.setPrintRange(QAbstractPrintDialog::PageRange);
   return dialog.exec() == QDialog::Accepted;
 }
 

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -341,6 +342,23 @@ TEST(BandControl, RejectedTableLeavesTheBandsAsTheyWere) {
   EXPECT_THROW(ab.loadTable(bad), ombrix::ComponentError);
   EXPECT_TRUE(ab.hasBand("bandToolbar"));
   EXPECT_EQ(ab.tool("bandToolbar", "toolPrint")->name(), "toolPrint");
+}
+
+TEST(BandControl, ReloadingATableReplacesTheBands) {
+  QWidget window;
+  auto *ab = new BandControl(&window);
+  ab->loadTable(explorerTable());
+  window.show();
+  BandTable small{{button("toolOne", "One")}, {BandDef("bandToolbar", "T", BandKind::Toolbar, "toolOne")}};
+  ab->loadTable(small);
+  EXPECT_FALSE(ab->hasBand("bandPrint"));
+  EXPECT_EQ(ab->findChildren<QToolBar *>().size(), 1);
+  EXPECT_TRUE(ab->findChildren<QMenu *>(QRegularExpression("^band")).isEmpty());
+  QSignalSpy clicks(ab, &BandControl::ToolClick);
+  ab->tool("bandToolbar", "toolOne")->action()->trigger();
+  EXPECT_EQ(clicks.size(), 1);
+  ab->loadTable(explorerTable());
+  EXPECT_EQ(ab->tool("bandToolbar", "toolPrint")->subBand(), ab->band("bandPrint"));
 }
 
 TEST(BandControl, ClientAreaTakesTheRoomBelowTheBars) {
