@@ -208,25 +208,34 @@ void jpegProgress(j_common_ptr cinfo) {
   }
 }
 
-QImage jpegDecodeImpl(const Source &s, const FileInfo &info, const DecodeHints &hints) {
-  jpeg_decompress_struct cinfo;
+// Everything a decode touches lives here, on the heap, so that a longjmp out of libjpeg skips no
+// C++ destructor and leaves no automatic variable in an undefined state.
+struct JpegJob {
+  jpeg_decompress_struct cinfo{};
   JpegError err{};
   JpegProgress progress{};
-  cinfo.err = jpeg_std_error(&err.mgr);
-  err.mgr.error_exit = jpegErrorExit;
-  err.mgr.emit_message = jpegEmitMessage;
-  QImage image;  // constructed before setjmp so that its destructor runs after a longjmp
-  if (setjmp(err.jump)) {
-    jpeg_destroy_decompress(&cinfo);
-    fail(Result::Corrupt, QStringLiteral("%1: %2").arg(s.name(), QString::fromLatin1(err.message)));
+  bool created = false;
+  QImage image;
+  std::vector<uint8_t> row;
+  ~JpegJob() {
+    if (created) jpeg_destroy_decompress(&cinfo);
   }
-  jpeg_create_decompress(&cinfo);
-  progress.mgr.progress_monitor = jpegProgress;
-  cinfo.progress = &progress.mgr;
-  jpeg_mem_src(&cinfo, s.data(), static_cast<unsigned long>(s.size()));
-  jpeg_save_markers(&cinfo, JPEG_APP0 + 14, 0);
-  if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) longjmp(err.jump, 1);
-  const int width = int(cinfo.image_width), height = int(cinfo.image_height);
+};
+
+// False after a libjpeg error (the message is in job.err.message). Throws the engine's errors for
+// limits; no libjpeg call is active then.
+bool jpegRun(JpegJob &job, const Source &s, const DecodeHints &hints) {
+  job.cinfo.err = jpeg_std_error(&job.err.mgr);
+  job.err.mgr.error_exit = jpegErrorExit;
+  job.err.mgr.emit_message = jpegEmitMessage;
+  if (setjmp(job.err.jump)) return false;
+  jpeg_create_decompress(&job.cinfo);
+  job.created = true;
+  job.progress.mgr.progress_monitor = jpegProgress;
+  job.cinfo.progress = &job.progress.mgr;
+  jpeg_mem_src(&job.cinfo, s.data(), static_cast<unsigned long>(s.size()));
+  if (jpeg_read_header(&job.cinfo, TRUE) != JPEG_HEADER_OK) return false;
+  const int width = int(job.cinfo.image_width), height = int(job.cinfo.image_height);
   checkDimensions(width, height, s.name());
   // DCT scaling: the smallest of 1/1, 1/2, 1/4, 1/8 that still covers the wanted size.
   int denom = 1;
@@ -234,44 +243,50 @@ QImage jpegDecodeImpl(const Source &s, const FileInfo &info, const DecodeHints &
     const QSize want = QSize(width, height).scaled(hints.maxSize, Qt::KeepAspectRatio);
     while (denom < 8 && width / (denom * 2) >= want.width() && height / (denom * 2) >= want.height()) denom *= 2;
   }
-  cinfo.scale_num = 1;
-  cinfo.scale_denom = unsigned(denom);
-  const J_COLOR_SPACE in = cinfo.jpeg_color_space;
-  QImage::Format format;
+  job.cinfo.scale_num = 1;
+  job.cinfo.scale_denom = unsigned(denom);
+  const J_COLOR_SPACE in = job.cinfo.jpeg_color_space;
+  QImage::Format format = QImage::Format_RGB32;
   if (in == JCS_GRAYSCALE) {
-    cinfo.out_color_space = JCS_GRAYSCALE;
+    job.cinfo.out_color_space = JCS_GRAYSCALE;
     format = QImage::Format_Grayscale8;
   } else if (in == JCS_CMYK || in == JCS_YCCK) {
-    cinfo.out_color_space = JCS_CMYK;
-    format = QImage::Format_RGB32;
+    job.cinfo.out_color_space = JCS_CMYK;
   } else {
-    cinfo.out_color_space = JCS_EXT_BGRX;
-    format = QImage::Format_RGB32;
+    job.cinfo.out_color_space = JCS_EXT_BGRX;
   }
-  if (denom > 1) cinfo.dct_method = JDCT_IFAST;
-  jpeg_calc_output_dimensions(&cinfo);
-  image = allocImage(int(cinfo.output_width), int(cinfo.output_height), format, s.name());
-  jpeg_start_decompress(&cinfo);
-  const bool cmyk = cinfo.out_color_space == JCS_CMYK;
-  const bool adobeInverted = cmyk && cinfo.saw_Adobe_marker;
-  std::vector<uint8_t> row(cmyk ? size_t(cinfo.output_width) * 4 : 0);
-  while (cinfo.output_scanline < cinfo.output_height) {
-    uint8_t *line = image.scanLine(int(cinfo.output_scanline));
-    JSAMPROW rows[1] = {cmyk ? row.data() : line};
-    if (jpeg_read_scanlines(&cinfo, rows, 1) != 1) longjmp(err.jump, 1);
+  if (denom > 1) job.cinfo.dct_method = JDCT_IFAST;
+  jpeg_calc_output_dimensions(&job.cinfo);
+  job.image = allocImage(int(job.cinfo.output_width), int(job.cinfo.output_height), format, s.name());
+  jpeg_start_decompress(&job.cinfo);
+  const bool cmyk = job.cinfo.out_color_space == JCS_CMYK;
+  const bool adobeInverted = cmyk && job.cinfo.saw_Adobe_marker;
+  if (cmyk) job.row.resize(size_t(job.cinfo.output_width) * 4);
+  while (job.cinfo.output_scanline < job.cinfo.output_height) {
+    uint8_t *line = job.image.scanLine(int(job.cinfo.output_scanline));
+    JSAMPROW rows[1] = {cmyk ? job.row.data() : line};
+    if (jpeg_read_scanlines(&job.cinfo, rows, 1) != 1) return false;
     if (cmyk) {
       auto *out = reinterpret_cast<QRgb *>(line);
-      for (unsigned x = 0; x < cinfo.output_width; ++x) {
-        int c = row[4 * x], m = row[4 * x + 1], y = row[4 * x + 2], k = row[4 * x + 3];
+      const uint8_t *px = job.row.data();
+      for (unsigned x = 0; x < job.cinfo.output_width; ++x) {
+        int c = px[4 * x], m = px[4 * x + 1], y = px[4 * x + 2], k = px[4 * x + 3];
         if (!adobeInverted) { c = 255 - c; m = 255 - m; y = 255 - y; k = 255 - k; }
         out[x] = qRgb(c * k / 255, m * k / 255, y * k / 255);
       }
     }
   }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
-  Q_UNUSED(info);
-  return image;
+  jpeg_finish_decompress(&job.cinfo);
+  return true;
+}
+
+QImage jpegDecodeImpl(const Source &s, const FileInfo &, const DecodeHints &hints) {
+  auto job = std::make_unique<JpegJob>();
+  if (!jpegRun(*job, s, hints)) {
+    const QString message = QString::fromLatin1(job->err.message);
+    fail(Result::Corrupt, QStringLiteral("%1: %2").arg(s.name(), message.isEmpty() ? QStringLiteral("damaged JPEG data") : message));
+  }
+  return std::move(job->image);
 }
 
 QImage jpegDecode(const Source &s, int, const FileInfo &info, const DecodeHints &hints) {

@@ -128,6 +128,8 @@ struct Limits {
   int maxDimension = 65'535;              // either side
   int64_t maxMemoryBytes = 1'073'741'824; // decoded bitmap of one page at its bits per pixel
   int maxPages = 100'000;                 // pages counted in one file
+  bool generalFallback = true;            // libvips (and its ImageMagick loader) for formats no reader
+                                          // of the table knows
 };
 Limits limits();
 void setLimits(const Limits &limits);

@@ -183,6 +183,7 @@ void vipsEnsureStarted() {
 }
 
 bool vipsSniff(const uint8_t *d, size_t n) {
+  if (!limits().generalFallback) return false;
   try {
     vipsEnsureStarted();
   } catch (const ComponentError &) {
