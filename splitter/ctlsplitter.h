@@ -76,7 +76,7 @@ class ctlSplitter : public QWidget {
   void setSplitterSizeOld(int32_t value);
 
   // Lays the bar and the panes out.
-  void Refresh();
+  Q_INVOKABLE void Refresh();
 
   // The bar, its position along the axis (twips), and the control's lengths in twips.
   QWidget *picSplit() const { return picSplit_; }

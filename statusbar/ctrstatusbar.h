@@ -52,7 +52,7 @@ class ctrStatusbar : public QWidget {
   void setCaptionMain(const QString &value);
 
   // Both labels redraw, then the three panels repaint.
-  void Refresh();
+  Q_INVOKABLE void Refresh();
 
   // The inner size in twips.
   double ScaleWidth() const;

@@ -380,3 +380,26 @@ TEST(ErasePopup, CursorMessageInMenuModeClosesTheMenu) {
   EXPECT_EQ(SendMessage(h, WM_SETCURSOR, h, 2), 0);
   QTRY_VERIFY(!menu.isVisible());
 }
+
+TEST(ErasePopup, PointerOverTheHookedWindowWhileAMenuIsOpen) {
+  QWidget w;
+  w.setGeometry(100, 100, 200, 200);
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  clsErasePopup hook;
+  hook.StartHook(windowHandle(&w));
+  QMenu menu;
+  menu.addAction("One");
+  menu.addAction("Two");
+  menu.popup(QPoint(400, 400));
+  QTRY_VERIFY(menu.isVisible());
+  ASSERT_EQ(QApplication::activePopupWidget(), &menu);
+  // The menu holds the pointer; it moves over the hooked window.
+  const QPoint global = w.mapToGlobal(QPoint(50, 50));
+  ASSERT_EQ(QApplication::widgetAt(global), &w);
+  QMouseEvent move(QEvent::MouseMove, QPointF(menu.mapFromGlobal(global)), QPointF(global), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(&menu, &move);
+  QTRY_VERIFY(!menu.isVisible());
+}
