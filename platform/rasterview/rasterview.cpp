@@ -90,7 +90,7 @@ void RasterView::setScaleMode(int mode) {
   if (mode == scaleMode_) return;
   const double oldX = unitsPerPixelX(), oldY = unitsPerPixelY();
   scaleMode_ = mode;
-  const double fx = oldX / unitsPerPixelX(), fy = oldY / unitsPerPixelY();
+  const double fx = unitsPerPixelX() / oldX, fy = unitsPerPixelY() / oldY;
   const auto convert = [fx, fy](const QRectF &r) {
     return QRectF(r.left() * fx, r.top() * fy, r.width() * fx, r.height() * fy);
   };
@@ -461,7 +461,8 @@ void RasterView::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 void RasterView::mouseDoubleClickEvent(QMouseEvent *event) {
-  // The second press of a double click raises the double click instead of a mouse down.
+  // Qt delivers the second press of a double click as a press, then this event; the release that
+  // ends it is not another click.
   pressed_ = true;
   doublePress_ = true;
   Q_EMIT doubleClicked();
