@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
+#include <QTemporaryDir>
 
+#include "platform/bands/bandcontrol.h"
 #include "platform/bands/bandtable.h"
 
 using namespace ombrix::bands;
@@ -69,4 +74,28 @@ TEST(BandTable, BundledIconsRender) {
       for (int x = 0; x < img.width() && !drawn; ++x) drawn = qAlpha(img.pixel(x, y)) > 0;
     EXPECT_TRUE(drawn) << n.toStdString();
   }
+}
+
+// The desktop's icon theme comes first; the bundled icon stands in where the theme has none.
+TEST(BandIcons, ThemeIconsBeforeBundledOnes) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkpath("probe/16x16/actions"));
+  QFile index(dir.filePath("probe/index.theme"));
+  ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+  index.write("[Icon Theme]\nName=probe\nDirectories=16x16/actions\n\n[16x16/actions]\nSize=16\nType=Fixed\n");
+  index.close();
+  QImage green(16, 16, QImage::Format_ARGB32);
+  green.fill(Qt::green);
+  ASSERT_TRUE(green.save(dir.filePath("probe/16x16/actions/document-open.png")));
+  QIcon::setThemeSearchPaths({dir.path()});
+  QIcon::setThemeName("probe");
+
+  BandControl ab;
+  ab.loadTable({{button("toolOpen", "Open", {}, "document-open"), button("toolSave", "Save", {}, "document-save-as")},
+                {BandDef("bandToolbar", "T", BandKind::Toolbar, "toolOpen toolSave")}});
+  const QImage fromTheme = ab.tool("bandToolbar", "toolOpen")->action()->icon().pixmap(16, 16).toImage();
+  EXPECT_EQ(fromTheme.pixelColor(8, 8), QColor(Qt::green));
+  const QImage bundled = ab.tool("bandToolbar", "toolSave")->action()->icon().pixmap(16, 16).toImage();
+  const QImage expected = QIcon(":/ombrix/bands/icons/document-save-as.svg").pixmap(16, 16).toImage();
+  EXPECT_EQ(bundled.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32));
 }
