@@ -145,9 +145,9 @@ EmfHeader emfHeader(const Source &s) {
     corrupt(s, "EMF header with an invalid frame");
   EmfHeader h;
   const double pxPerMmX = double(devW) / mmW, pxPerMmY = double(devH) / mmH;
-  h.framePx = QRectF(fl / 100.0 * pxPerMmX, ft / 100.0 * pxPerMmY, (fr - fl) / 100.0 * pxPerMmX, (fb - ft) / 100.0 * pxPerMmY);
-  h.widthMm = (fr - fl) / 100.0;
-  h.heightMm = (fb - ft) / 100.0;
+  h.widthMm = (double(fr) - double(fl)) / 100.0;
+  h.heightMm = (double(fb) - double(ft)) / 100.0;
+  h.framePx = QRectF(fl / 100.0 * pxPerMmX, ft / 100.0 * pxPerMmY, h.widthMm * pxPerMmX, h.heightMm * pxPerMmY);
   return h;
 }
 
@@ -497,8 +497,9 @@ void wmfInfo(const Source &s, int, FileInfo &info) {
 
 void emfInfo(const Source &s, int, FileInfo &info) {
   const EmfHeader h = emfHeader(s);
-  info.width = int(std::lround(h.widthMm / 25.4 * 96));
-  info.height = int(std::lround(h.heightMm / 25.4 * 96));
+  // Frames of more than ten kilometres are damage; the pixel limits then refuse them.
+  info.width = int(std::lround(std::min(h.widthMm, 1e7) / 25.4 * 96));
+  info.height = int(std::lround(std::min(h.heightMm, 1e7) / 25.4 * 96));
   info.bitsPerPixel = 24;
   info.formatCode = FormatCode::Emf;
   info.compression = QStringLiteral("None");
@@ -512,7 +513,7 @@ QImage metafileDecode(const Source &s, int, const FileInfo &info, const DecodeHi
   QSize size(info.width, info.height);
   const VectorSettings &v = hints.vector;
   if (v.viewportWidth > 0 && v.viewportHeight > 0) size = size.scaled(QSize(v.viewportWidth, v.viewportHeight), Qt::KeepAspectRatio);
-  else if (v.resolution > 0) size = QSize(int(std::lround(size.width() * v.resolution / 96.0)), int(std::lround(size.height() * v.resolution / 96.0)));
+  else if (v.resolution > 0) size = QSize(int(std::lround(size.width() * std::min(v.resolution, 9600) / 96.0)), int(std::lround(size.height() * std::min(v.resolution, 9600) / 96.0)));
   size = size.expandedTo(QSize(1, 1));
   QImage image = allocImage(size.width(), size.height(), QImage::Format_RGB32, s.name());
   image.fill(Qt::white);

@@ -802,8 +802,8 @@ QSize vectorTarget(QSize natural, const DecodeHints &hints) {
   if (v.viewportWidth > 0 && v.viewportHeight > 0) {
     out = natural.scaled(QSize(v.viewportWidth, v.viewportHeight), Qt::KeepAspectRatio);
   } else if (v.resolution > 0) {
-    out = QSize(int(std::lround(natural.width() * v.resolution / 96.0)),
-                int(std::lround(natural.height() * v.resolution / 96.0)));
+    out = QSize(int(std::lround(natural.width() * std::min(v.resolution, 9600) / 96.0)),
+                int(std::lround(natural.height() * std::min(v.resolution, 9600) / 96.0)));
   }
   if (hints.maxSize.isValid() && !hints.maxSize.isEmpty() && v.viewportWidth <= 0)
     out = out.boundedTo(natural.scaled(hints.maxSize, Qt::KeepAspectRatio));
@@ -867,8 +867,10 @@ void epsInfo(const Source &s, int, FileInfo &info) {
   const QList<QByteArray> v = text.mid(at + 14, eol < 0 ? -1 : eol - at - 14).simplified().split(' ');
   if (v.size() < 4) corrupt(s, "EPS bounding box incomplete");
   const double x0 = v[0].toDouble(), y0 = v[1].toDouble(), x1 = v[2].toDouble(), y1 = v[3].toDouble();
-  info.width = int(std::lround(x1 - x0));
-  info.height = int(std::lround(y1 - y0));
+  const double w = x1 - x0, h = y1 - y0;
+  if (!(w > 0 && h > 0 && w < 1e7 && h < 1e7)) corrupt(s, "EPS bounding box invalid");
+  info.width = int(std::lround(w));
+  info.height = int(std::lround(h));
   info.bitsPerPixel = 24;
   info.isVector = true;
   info.xDpi = info.yDpi = 72;

@@ -88,6 +88,38 @@ TEST(DamagedFiles, TruncatedCopiesOfGoodFilesNeverCrash) {
   }
 }
 
+// Inputs the fuzzer found, rebuilt here by hand.
+TEST(FuzzFindings, MetafileFrameAtTheIntegerLimitIsRefused) {
+  QByteArray emf(108, '\0');
+  auto put = [&](int at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) emf[at + i] = char(v >> (8 * i));
+  };
+  put(0, 1);                 // header record
+  put(4, 108);
+  put(24, 0x80000000u);      // frame left: the smallest 32-bit value
+  put(28, 0);
+  put(32, 2899);
+  put(36, 2899);
+  emf.replace(40, 4, " EMF");
+  put(48, 108);              // file size
+  put(72, 1000);             // reference device in pixels and millimetres
+  put(76, 1000);
+  put(80, 100);
+  put(84, 100);
+  const FileInfo info = fileInfoFromData(emf);
+  EXPECT_EQ(info.result, int(Result::TooLarge)) << info.error.toStdString();
+}
+
+TEST(Delegates, ImageMagickMayNotRunExternalPrograms) {
+  // Reading anything through the general fallback starts libvips, and with it the policy.
+  fileInfo(bad("bmp_b_badheadersize.bmp"));
+  const QByteArray dir = qgetenv("MAGICK_CONFIGURE_PATH");
+  ASSERT_FALSE(dir.isEmpty());
+  QFile policy(QString::fromLocal8Bit(dir) + "/policy.xml");
+  ASSERT_TRUE(policy.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(policy.readAll().contains("<policy domain=\"delegate\" rights=\"none\" pattern=\"*\"/>"));
+}
+
 TEST(Limits, PixelAndMemoryCapsGiveAClearError) {
   const Limits saved = limits();
   Limits tight = saved;
