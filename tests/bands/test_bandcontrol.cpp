@@ -334,6 +334,30 @@ TEST_F(BandControlTest, UserArrangementIsSavedAndLoaded) {
   EXPECT_THROW(ab1->saveLayout(dir.filePath("no/such/folder/layout.tly")), ombrix::ComponentError);
 }
 
+TEST_F(BandControlTest, UserArrangesTheToolbarThroughItsContextMenu) {
+  auto *bar = qobject_cast<QToolBar *>(ab1->band("bandToolbar")->widget());
+  Q_EMIT bar->customContextMenuRequested(QPoint(5, 5));
+  QMenu *menu = nullptr;
+  for (QMenu *m : bar->findChildren<QMenu *>()) {
+    if (m->isVisible()) menu = m;
+  }
+  ASSERT_TRUE(menu);
+  QStringList entries;
+  for (QAction *a : menu->actions()) entries << (a->isSeparator() ? "|" : a->text());
+  EXPECT_EQ(entries.front(), "Show Text Labels");
+  EXPECT_TRUE(entries.contains("View Folder"));
+  EXPECT_TRUE(entries.contains("Help Contents") || entries.contains("Contents"));
+  EXPECT_EQ(entries.back(), "Reset Toolbar");
+  for (QAction *a : menu->actions()) {
+    if (a->text() == "View Folder") a->trigger();  // unchecks: the user hides the tool
+  }
+  EXPECT_TRUE(ab1->tool("bandToolbar", "toolViewFolder")->hiddenByUser());
+  EXPECT_TRUE(ab1->tool("bandToolbar", "toolViewFolder")->rectTwips().isEmpty());
+  menu->actions().back()->trigger();  // Reset Toolbar
+  EXPECT_FALSE(ab1->tool("bandToolbar", "toolViewFolder")->hiddenByUser());
+  menu->close();
+}
+
 TEST(BandControl, RejectedTableLeavesTheBandsAsTheyWere) {
   BandControl ab;
   ab.loadTable(explorerTable());
