@@ -284,9 +284,58 @@ QSize thumbnailSize(int width, int height, int cellWidth, int cellHeight) {
 
 namespace {
 
+// Area average of a one-bit bitmap straight into grey: fax pages are reduced by factors of 20 to
+// 40, and counting set bits a byte at a time is far cheaper than widening the page to 32 bits.
+QImage reduceMono(const QImage &mono, QSize size) {
+  const int W = mono.width(), H = mono.height(), tw = size.width(), th = size.height();
+  const int g0 = qGray(mono.color(0)), g1 = mono.colorCount() > 1 ? qGray(mono.color(1)) : 255 - g0;
+  const bool lsb = mono.format() == QImage::Format_MonoLSB;
+  std::vector<int> column(static_cast<size_t>(W));
+  for (int x = 0; x < W; ++x) column[size_t(x)] = int(int64_t(x) * tw / W);
+  const int bytes = (W + 7) / 8;
+  std::vector<int> firstCol(static_cast<size_t>(bytes)), lastCol(static_cast<size_t>(bytes));
+  for (int b = 0; b < bytes; ++b) {
+    firstCol[size_t(b)] = column[size_t(b * 8)];
+    lastCol[size_t(b)] = column[size_t(std::min(b * 8 + 7, W - 1))];
+  }
+  std::vector<int> colWidth(static_cast<size_t>(tw), 0);
+  for (int x = 0; x < W; ++x) ++colWidth[size_t(column[size_t(x)])];
+  QImage out = allocImage(tw, th, QImage::Format_Grayscale8, QStringLiteral("thumbnail"));
+  std::vector<int64_t> ones(static_cast<size_t>(tw));
+  int y = 0;
+  for (int oy = 0; oy < th; ++oy) {
+    const int yEnd = int(int64_t(oy + 1) * H / th);
+    std::fill(ones.begin(), ones.end(), 0);
+    const int rows = std::max(yEnd - y, 0);
+    for (; y < yEnd; ++y) {
+      const uint8_t *line = mono.constScanLine(y);
+      for (int b = 0; b < bytes; ++b) {
+        uint8_t v = line[b];
+        if (b == bytes - 1 && (W & 7)) v &= lsb ? uint8_t((1u << (W & 7)) - 1) : uint8_t(0xFF00 >> (W & 7));
+        if (!v) continue;
+        if (firstCol[size_t(b)] == lastCol[size_t(b)]) {
+          ones[size_t(firstCol[size_t(b)])] += __builtin_popcount(v);
+        } else {
+          for (int i = 0; i < 8 && b * 8 + i < W; ++i)
+            if (v & (lsb ? (1 << i) : (0x80 >> i))) ++ones[size_t(column[size_t(b * 8 + i)])];
+        }
+      }
+    }
+    uint8_t *o = out.scanLine(oy);
+    for (int ox = 0; ox < tw; ++ox) {
+      const int64_t total = int64_t(colWidth[size_t(ox)]) * rows;
+      o[ox] = total ? uint8_t((ones[size_t(ox)] * g1 + (total - ones[size_t(ox)]) * g0 + total / 2) / total) : uint8_t(g0);
+    }
+  }
+  return out;
+}
+
 // A smooth reduction that works for every source format.
 QImage scaleSmooth(const QImage &image, QSize size) {
   if (image.size() == size) return image;
+  if ((image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB) &&
+      image.width() >= size.width() && image.height() >= size.height())
+    return reduceMono(image, size);
   QImage src = image;
   switch (src.format()) {
     case QImage::Format_Mono:

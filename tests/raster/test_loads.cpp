@@ -188,6 +188,28 @@ TEST(Thumbnail, FaxPageAndSmallImage) {
   EXPECT_EQ(resultOfCall([&] { thumbnail(request); }), Result::InvalidArgument);
 }
 
+TEST(Thumbnail, OneBitPageIsAreaAveragedToGrey) {
+  // 203 x 100: black left third, a 50 % pattern in the middle third, white right third.
+  QImage page(203, 100, QImage::Format_Mono);
+  page.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) page.setPixel(x, y, x < 68 ? 1 : (x < 136 ? (x + y) & 1 : 0));
+  QTemporaryDir dir;
+  SaveOptions options;
+  options.format = SaveFormat::Tiff;
+  options.tiffCompression = TiffCompression::CcittG4;
+  save(page, dir.filePath("fax.tif"), options);
+  ThumbnailRequest request;
+  request.path = dir.filePath("fax.tif");
+  request.cellWidth = 21;
+  request.cellHeight = 21;
+  const QImage thumb = thumbnail(request);
+  ASSERT_EQ(thumb.size(), QSize(21, 10));
+  EXPECT_EQ(qGray(thumb.pixel(2, 5)), 0);
+  EXPECT_NEAR(qGray(thumb.pixel(10, 5)), 128, 3);
+  EXPECT_EQ(qGray(thumb.pixel(19, 5)), 255);
+}
+
 TEST(Thumbnail, VectorFileIsRasterisedAtTheViewportAndFitted) {
   ThumbnailRequest request;
   request.path = good("drawing.emf");
