@@ -13,7 +13,9 @@ namespace ombrix {
 
 clsMouseWheel::clsMouseWheel(QObject *parent) : HookClient(WM_MOUSEWHEEL, parent) {}
 
-void clsMouseWheel::StartHook(WindowHandle lnghWnd) { startHook(lnghWnd); }
+void clsMouseWheel::StartHook(WindowHandle lnghWnd) {
+  startHook(lnghWnd);
+}
 
 LResult clsMouseWheel::WindowProc(WindowHandle, uint32_t message, WParam wParam, LParam) {
   if (message == WM_MOUSEWHEEL) {
@@ -40,7 +42,8 @@ QRect clsSizeGrip::gripRect(const QRect &client) {
 }
 
 LResult clsSizeGrip::WindowProc(WindowHandle hwnd, uint32_t message, WParam, LParam) {
-  if (message == WM_PAINT) DrawFrameControl(hdc_, gripRect(GetClientRect(hwnd)), DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
+  if (message == WM_PAINT)
+    DrawFrameControl(hdc_, gripRect(GetClientRect(hwnd)), DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
   return 0;
 }
 
@@ -48,7 +51,8 @@ LResult clsSizeGrip::WindowProc(WindowHandle hwnd, uint32_t message, WParam, LPa
 
 clsFormResizeLimit::clsFormResizeLimit(QObject *parent) : HookClient(WM_GETMINMAXINFO, parent) {}
 
-void clsFormResizeLimit::GetFormMinMaxLimit(qint32 &lngMinX, qint32 &lngMinY, qint32 &lngMaxX, qint32 &lngMaxY) {
+void clsFormResizeLimit::GetFormMinMaxLimit(qint32 &lngMinX, qint32 &lngMinY, qint32 &lngMaxX,
+                                            qint32 &lngMaxY) {
   minX_ = lngMinX;
   minY_ = lngMinY;
   maxX_ = lngMaxX;
@@ -76,7 +80,9 @@ LResult clsFormResizeLimit::WindowProc(WindowHandle, uint32_t message, WParam, L
 
 clsErasePopup::clsErasePopup(QObject *parent) : HookClient(WM_SETCURSOR, parent) {}
 
-void clsErasePopup::StartHook(WindowHandle lnghWnd) { startHook(lnghWnd); }
+void clsErasePopup::StartHook(WindowHandle lnghWnd) {
+  startHook(lnghWnd);
+}
 
 LResult clsErasePopup::WindowProc(WindowHandle, uint32_t message, WParam, LParam lParam) {
   if (message == WM_SETCURSOR && lParam == HTCAPTION) {

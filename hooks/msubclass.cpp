@@ -16,8 +16,12 @@ QSet<const ISubclass *> &liveClients() {
 uint32_t gCurrentMessage = 0;
 WindowProcedure gCurrentOldProc = nullptr;
 
-QString signedText(int64_t v) { return QString::number(v); }
-QString messageText(uint32_t message) { return signedText(static_cast<int32_t>(message)); }
+QString signedText(int64_t v) {
+  return QString::number(v);
+}
+QString messageText(uint32_t message) {
+  return signedText(static_cast<int32_t>(message));
+}
 
 [[noreturn]] void raise(uint32_t number, const char *description) {
   throw ComponentError(errNumber(number), QStringLiteral("AttachMessage"), QString::fromLatin1(description));
@@ -38,14 +42,24 @@ void guarded(F &&step) {
 
 }  // namespace
 
-ISubclass::ISubclass() { liveClients().insert(this); }
-ISubclass::~ISubclass() { liveClients().remove(this); }
-bool ISubclass::isAlive(const ISubclass *client) { return client && liveClients().contains(client); }
+ISubclass::ISubclass() {
+  liveClients().insert(this);
+}
+ISubclass::~ISubclass() {
+  liveClients().remove(this);
+}
+bool ISubclass::isAlive(const ISubclass *client) {
+  return client && liveClients().contains(client);
+}
 
 namespace MSubclass {
 
-QString oldProcName(WindowHandle hwnd) { return signedText(hwnd); }
-QString windowCountName(WindowHandle hwnd) { return QStringLiteral("C") + signedText(hwnd); }
+QString oldProcName(WindowHandle hwnd) {
+  return signedText(hwnd);
+}
+QString windowCountName(WindowHandle hwnd) {
+  return QStringLiteral("C") + signedText(hwnd);
+}
 QString messageCountName(WindowHandle hwnd, uint32_t message) {
   return signedText(hwnd) + u'#' + messageText(message) + u'C';
 }
@@ -60,7 +74,8 @@ void AttachMessage(ISubclass *client, WindowHandle hwnd, uint32_t message) {
 
   const int count = static_cast<int>(GetProp(hwnd, messageCountName(hwnd, message)));
   for (int i = 1; i <= count; ++i)
-    if (clientAt(hwnd, message, i) == client) raise(kErrAlreadyHandled, "Message already handled by another class");
+    if (clientAt(hwnd, message, i) == client)
+      raise(kErrAlreadyHandled, "Message already handled by another class");
 
   const intptr_t windowCount = GetProp(hwnd, windowCountName(hwnd));
   if (windowCount == 0) {
@@ -106,8 +121,12 @@ void DetachMessage(ISubclass *client, WindowHandle hwnd, uint32_t message) {
   }
 }
 
-uint32_t CurrentMessage() { return gCurrentMessage; }
-WindowProcedure CurrentOldProc() { return gCurrentOldProc; }
+uint32_t CurrentMessage() {
+  return gCurrentMessage;
+}
+WindowProcedure CurrentOldProc() {
+  return gCurrentOldProc;
+}
 
 LResult CallOldWindowProc(WindowHandle hwnd, uint32_t message, WParam wParam, LParam lParam) {
   LResult r = 0;

@@ -9,7 +9,9 @@
 
 namespace ombrix {
 
-ctrFrame::ctrFrame(QWidget *parent) : QWidget(parent) { setAutoFillBackground(true); }
+ctrFrame::ctrFrame(QWidget *parent) : QWidget(parent) {
+  setAutoFillBackground(true);
+}
 
 void ctrFrame::setBorderStyle(int32_t style) {
   borderStyle_ = style;
@@ -32,7 +34,9 @@ void ctrFrame::Move(double left, double top, double width, double height) {
   setGeometry(x, y, std::max(r - x, 0), std::max(b - y, 0));
 }
 
-void ctrFrame::Refresh() { repaint(); }
+void ctrFrame::Refresh() {
+  repaint();
+}
 
 void ctrFrame::paintEvent(QPaintEvent *) {
   if (borderStyle_ == 0 || width() < 2 || height() < 2) return;

@@ -8,7 +8,8 @@ namespace ombrix {
 
 clsDesktopArea::clsDesktopArea(QObject *parent) : QObject(parent) {}
 
-int32_t clsDesktopArea::GetDesktopArea(int32_t &lngLeft, int32_t &lngTop, int32_t &lngWidth, WindowHandle hwnd) {
+int32_t clsDesktopArea::GetDesktopArea(int32_t &lngLeft, int32_t &lngTop, int32_t &lngWidth,
+                                       WindowHandle hwnd) {
   QScreen *screen = nullptr;
   if (QWidget *w = widgetFromHandle(hwnd)) screen = w->screen();
   if (!screen && QApplication::activeWindow()) screen = QApplication::activeWindow()->screen();

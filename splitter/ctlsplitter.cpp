@@ -28,7 +28,8 @@ QCursor resizeCursor(bool westEast) {
     p.rotate(90);
     p.translate(-16, -16);
   }
-  const QPolygonF arrow({{3, 16}, {10, 9}, {10, 14}, {22, 14}, {22, 9}, {29, 16}, {22, 23}, {22, 18}, {10, 18}, {10, 23}});
+  const QPolygonF arrow(
+      {{3, 16}, {10, 9}, {10, 14}, {22, 14}, {22, 9}, {29, 16}, {22, 23}, {22, 18}, {10, 18}, {10, 23}});
   p.setPen(QPen(Qt::white, 1.5));
   p.setBrush(Qt::black);
   p.drawPolygon(arrow);
@@ -88,7 +89,9 @@ ctlSplitter::ctlSplitter(QWidget *parent)
 
 ctlSplitter::~ctlSplitter() = default;
 
-void ctlSplitter::changed(const char *name) { Q_EMIT PropertyChanged(QString::fromLatin1(name)); }
+void ctlSplitter::changed(const char *name) {
+  Q_EMIT PropertyChanged(QString::fromLatin1(name));
+}
 
 double ctlSplitter::lengthAlong() const {
   return orientation_ == mbVertical ? width() * twipsPerPixelX() : height() * twipsPerPixelY();
@@ -284,10 +287,29 @@ void ctlSplitter::setRightOrBottomPaneVisible(bool value) {
   }
 }
 
-void ctlSplitter::setSplitterLink(bool value) { link_ = value; }
-void ctlSplitter::setKeepOldLeftOrTopPaneSizeAndPos(bool value) { keepOld_ = value; }
-void ctlSplitter::setSplitterPosOld(int32_t value) { posOld_ = value; }
-void ctlSplitter::setSplitterSizeOld(int32_t value) { sizeOld_ = value; }
+void ctlSplitter::setSplitterLink(bool value) {
+  if (value == link_) return;
+  link_ = value;
+  changed("SplitterLink");
+}
+
+void ctlSplitter::setKeepOldLeftOrTopPaneSizeAndPos(bool value) {
+  if (value == keepOld_) return;
+  keepOld_ = value;
+  changed("KeepOldLeftOrTopPaneSizeAndPos");
+}
+
+void ctlSplitter::setSplitterPosOld(int32_t value) {
+  if (value == posOld_) return;
+  posOld_ = value;
+  changed("SplitterPosOld");
+}
+
+void ctlSplitter::setSplitterSizeOld(int32_t value) {
+  if (value == sizeOld_) return;
+  sizeOld_ = value;
+  changed("SplitterSizeOld");
+}
 
 // ---- layout ----------------------------------------------------------------------------------
 
@@ -340,7 +362,9 @@ void ctlSplitter::Refresh() {
   if (picSplit_->isVisible()) picSplit_->raise();
 }
 
-void ctlSplitter::resizeEvent(QResizeEvent *) { Refresh(); }
+void ctlSplitter::resizeEvent(QResizeEvent *) {
+  Refresh();
+}
 
 // ---- dragging --------------------------------------------------------------------------------
 
@@ -351,10 +375,17 @@ void ctlSplitter::paintBar(ColorRef color) {
 bool ctlSplitter::eventFilter(QObject *watched, QEvent *event) {
   if (watched != picSplit_) return false;
   switch (event->type()) {
-    case QEvent::MouseButtonPress: barPressed(static_cast<QMouseEvent *>(event)); return true;
-    case QEvent::MouseMove: barMoved(static_cast<QMouseEvent *>(event)); return true;
-    case QEvent::MouseButtonRelease: barReleased(static_cast<QMouseEvent *>(event)); return true;
-    default: return false;
+    case QEvent::MouseButtonPress:
+      barPressed(static_cast<QMouseEvent *>(event));
+      return true;
+    case QEvent::MouseMove:
+      barMoved(static_cast<QMouseEvent *>(event));
+      return true;
+    case QEvent::MouseButtonRelease:
+      barReleased(static_cast<QMouseEvent *>(event));
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -129,7 +129,7 @@ class ctlSplitter : public QWidget {
   int32_t sizeOld_ = 0;
 
   std::optional<double> barOffset_;  // kept offset: last drag or applied SplitterPos
-  double barPos_ = 0;     // where the bar is now
+  double barPos_ = 0;                // where the bar is now
   double pendingPos_ = 0;
   bool dragging_ = false;
 };

@@ -7,7 +7,9 @@
 
 namespace ombrix {
 
-double linkedBarOffset(double length, double barSize, int32_t percent) { return (length - barSize) / 100.0 * percent; }
+double linkedBarOffset(double length, double barSize, int32_t percent) {
+  return (length - barSize) / 100.0 * percent;
+}
 
 std::optional<int32_t> percentAtOffset(double offset, double length, double barSize) {
   const double free = length - barSize;
@@ -21,9 +23,13 @@ int32_t clampPercent(int32_t percent, int32_t min, int32_t max) {
   return percent;
 }
 
-int32_t adjustedMinimum(int32_t value, int32_t currentMax) { return std::clamp(std::min(value, currentMax), 0, 100); }
+int32_t adjustedMinimum(int32_t value, int32_t currentMax) {
+  return std::clamp(std::min(value, currentMax), 0, 100);
+}
 
-int32_t adjustedMaximum(int32_t value, int32_t currentMin) { return std::clamp(std::max(value, currentMin), 0, 100); }
+int32_t adjustedMaximum(int32_t value, int32_t currentMin) {
+  return std::clamp(std::max(value, currentMin), 0, 100);
+}
 
 int32_t adjustedBarSize(int32_t value, double controlWidth) {
   if (value <= 0) return 1;
@@ -33,9 +39,7 @@ int32_t adjustedBarSize(int32_t value, double controlWidth) {
 
 DragRange dragRange(double length, double barSize, int32_t minPercent, int32_t maxPercent) {
   const double free = length - barSize;
-  const auto scaled = [&](int32_t percent) {
-    return std::trunc(roundHalfEven(free * percent) / 100.0);
-  };
+  const auto scaled = [&](int32_t percent) { return std::trunc(roundHalfEven(free * percent) / 100.0); };
   return DragRange{scaled(minPercent), scaled(maxPercent)};
 }
 
@@ -46,7 +50,9 @@ double dragTarget(double barOffset, double pointer, const DragRange &range) {
   return target;
 }
 
-Span leftOrTopSpan(double barOffset) { return Span{0, barOffset}; }
+Span leftOrTopSpan(double barOffset) {
+  return Span{0, barOffset};
+}
 
 Span rightOrBottomSpan(double length, double barSize, double barOffset, bool leftOrTopVisible) {
   const double start = leftOrTopVisible ? barOffset + barSize : 0;

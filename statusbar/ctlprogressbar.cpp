@@ -14,15 +14,21 @@ constexpr ColorRef kDefaultBackColor = 0x8000000Fu;  // button face
 constexpr ColorRef kForced = 0xFFFFFFFFu;            // −1: makes the next set act
 constexpr int kClientEdge = 2;
 
-Variant colorVariant(ColorRef c) { return Variant(static_cast<int32_t>(c)); }
-ColorRef colorFrom(const Variant &v) { return static_cast<ColorRef>(v.toInt32()); }
+Variant colorVariant(ColorRef c) {
+  return Variant(static_cast<int32_t>(c));
+}
+ColorRef colorFrom(const Variant &v) {
+  return static_cast<ColorRef>(v.toInt32());
+}
 }  // namespace
 
 ctlProgressBar::ctlProgressBar(QWidget *parent) : QWidget(parent) {
   registerWindow(this, &ctlProgressBar::procedure);
 }
 
-ctlProgressBar::~ctlProgressBar() { destroyChild(); }
+ctlProgressBar::~ctlProgressBar() {
+  destroyChild();
+}
 
 LResult ctlProgressBar::procedure(WindowHandle hwnd, uint32_t message, WParam wParam, LParam lParam) {
   if (message == WM_NCCALCSIZE) {
@@ -41,8 +47,8 @@ void ctlProgressBar::InitProperties() {
   setBorderStyle(epbBorderStyleSingle);
   // The container's background, kept only: the child shows its own until the next BackColor set.
   const QWidget *container = parentWidget();
-  backColor_ = container ? refFromColor(container->palette().color(container->backgroundRole()))
-                         : kDefaultBackColor;
+  backColor_ =
+      container ? refFromColor(container->palette().color(container->backgroundRole())) : kDefaultBackColor;
 }
 
 void ctlProgressBar::ReadProperties(const PropertyBag &bag) {
@@ -127,7 +133,8 @@ void ctlProgressBar::sendRange() {
   const LResult low = SendMessage(child_, PBM_GETRANGE, 1, reinterpret_cast<LParam>(&range));
   if (high == max_ && low == min_) return;
   // An older control without 32-bit ranges: the low 16 bits of each limit.
-  const uint32_t packed = (static_cast<uint32_t>(min_) & 0xFFFFu) | ((static_cast<uint32_t>(max_) & 0xFFFFu) << 16);
+  const uint32_t packed =
+      (static_cast<uint32_t>(min_) & 0xFFFFu) | ((static_cast<uint32_t>(max_) & 0xFFFFu) << 16);
   SendMessage(child_, PBM_SETRANGE, 0, static_cast<LParam>(static_cast<int32_t>(packed)));
 }
 

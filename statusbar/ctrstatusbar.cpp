@@ -13,7 +13,9 @@ namespace {
 // Places a plain child in twips in its parent's coordinates; a negative size fails like an
 // invalid property value and leaves the child where it was.
 void placeTwips(QWidget *w, const std::optional<TwipsRect> &r) {
-  if (!r) throw ComponentError(380, QStringLiteral("ztStatbr.ctrStatusbar"), QStringLiteral("Invalid property value"));
+  if (!r)
+    throw ComponentError(380, QStringLiteral("ztStatbr.ctrStatusbar"),
+                         QStringLiteral("Invalid property value"));
   const double tx = twipsPerPixelX(), ty = twipsPerPixelY();
   const int x = static_cast<int>(std::lround(r->left / tx));
   const int y = static_cast<int>(std::lround(r->top / ty));
@@ -23,7 +25,8 @@ void placeTwips(QWidget *w, const std::optional<TwipsRect> &r) {
 }
 
 void moveFrame(ctrFrame *f, const std::optional<TwipsRect> &r) {
-  if (!r) throw ComponentError(380, QStringLiteral("ztFrame.ctrFrame"), QStringLiteral("Invalid property value"));
+  if (!r)
+    throw ComponentError(380, QStringLiteral("ztFrame.ctrFrame"), QStringLiteral("Invalid property value"));
   f->Move(r->left, r->top, r->width, r->height);
 }
 
@@ -82,10 +85,16 @@ ctrStatusbar::~ctrStatusbar() {
   mobjSizeGrip_.reset();
 }
 
-double ctrStatusbar::ScaleWidth() const { return width() * twipsPerPixelX(); }
-double ctrStatusbar::ScaleHeight() const { return height() * twipsPerPixelY(); }
+double ctrStatusbar::ScaleWidth() const {
+  return width() * twipsPerPixelX();
+}
+double ctrStatusbar::ScaleHeight() const {
+  return height() * twipsPerPixelY();
+}
 
-void ctrStatusbar::changed(const char *name) { Q_EMIT PropertyChanged(QString::fromLatin1(name)); }
+void ctrStatusbar::changed(const char *name) {
+  Q_EMIT PropertyChanged(QString::fromLatin1(name));
+}
 
 // ---- persistence -----------------------------------------------------------------------------
 

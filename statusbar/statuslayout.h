@@ -19,16 +19,16 @@ struct TwipsRect {
 
 struct StatusLayoutInput {
   int style = 1;
-  double scaleWidth = 0;   // SW
-  double scaleHeight = 0;  // SH
-  double gapHeight = 20;   // GH
-  double gapWidth = 30;    // GW
+  double scaleWidth = 0;          // SW
+  double scaleHeight = 0;         // SH
+  double gapHeight = 20;          // GH
+  double gapWidth = 30;           // GW
   double prgbarWidth = 1430;      // PW
   double captionSubWidth = 1200;  // CW
 };
 
 struct StatusPanels {
-  bool known = false;        // false: a style with no layout; the panels stay where they are
+  bool known = false;          // false: a style with no layout; the panels stay where they are
   bool subPanelsShown = true;  // style 2 hides the sub-caption and progress panels
   std::optional<TwipsRect> fr1, fr2, fr3;
 };

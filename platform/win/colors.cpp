@@ -13,43 +13,90 @@ bool systemColor(int index, QColor &out) {
   auto active = [&](R role) { return pal.color(QPalette::Active, role); };
   auto inactive = [&](R role) { return pal.color(QPalette::Inactive, role); };
   switch (index) {
-    case COLOR_SCROLLBAR: out = active(R::Mid); return true;
-    case COLOR_BACKGROUND: out = active(R::Dark); return true;
+    case COLOR_SCROLLBAR:
+      out = active(R::Mid);
+      return true;
+    case COLOR_BACKGROUND:
+      out = active(R::Dark);
+      return true;
     case COLOR_ACTIVECAPTION:
-    case COLOR_GRADIENTACTIVECAPTION: out = active(R::Highlight); return true;
+    case COLOR_GRADIENTACTIVECAPTION:
+      out = active(R::Highlight);
+      return true;
     case COLOR_INACTIVECAPTION:
-    case COLOR_GRADIENTINACTIVECAPTION: out = active(R::Mid); return true;
+    case COLOR_GRADIENTINACTIVECAPTION:
+      out = active(R::Mid);
+      return true;
     case COLOR_MENU:
     case COLOR_MENUBAR:
     case COLOR_ACTIVEBORDER:
     case COLOR_INACTIVEBORDER:
-    case COLOR_BTNFACE: out = active(R::Button); return true;
-    case COLOR_WINDOW: out = active(R::Base); return true;
-    case COLOR_WINDOWFRAME: out = active(R::Shadow); return true;
+    case COLOR_BTNFACE:
+      out = active(R::Button);
+      return true;
+    case COLOR_WINDOW:
+      out = active(R::Base);
+      return true;
+    case COLOR_WINDOWFRAME:
+      out = active(R::Shadow);
+      return true;
     case COLOR_MENUTEXT:
-    case COLOR_WINDOWTEXT: out = active(R::WindowText); return true;
-    case COLOR_CAPTIONTEXT: out = active(R::HighlightedText); return true;
-    case COLOR_APPWORKSPACE: out = active(R::Dark); return true;
+    case COLOR_WINDOWTEXT:
+      out = active(R::WindowText);
+      return true;
+    case COLOR_CAPTIONTEXT:
+      out = active(R::HighlightedText);
+      return true;
+    case COLOR_APPWORKSPACE:
+      out = active(R::Dark);
+      return true;
     case COLOR_HIGHLIGHT:
-    case COLOR_MENUHILIGHT: out = active(R::Highlight); return true;
-    case COLOR_HIGHLIGHTTEXT: out = active(R::HighlightedText); return true;
-    case COLOR_BTNSHADOW: out = active(R::Dark); return true;
-    case COLOR_GRAYTEXT: out = pal.color(QPalette::Disabled, R::Text); return true;
-    case COLOR_BTNTEXT: out = active(R::ButtonText); return true;
-    case COLOR_INACTIVECAPTIONTEXT: out = inactive(R::WindowText); return true;
-    case COLOR_BTNHIGHLIGHT: out = active(R::Light); return true;
-    case COLOR_3DDKSHADOW: out = active(R::Shadow); return true;
-    case COLOR_3DLIGHT: out = active(R::Midlight); return true;
-    case COLOR_INFOTEXT: out = active(R::ToolTipText); return true;
-    case COLOR_INFOBK: out = active(R::ToolTipBase); return true;
-    case COLOR_HOTLIGHT: out = active(R::Link); return true;
-    default: return false;
+    case COLOR_MENUHILIGHT:
+      out = active(R::Highlight);
+      return true;
+    case COLOR_HIGHLIGHTTEXT:
+      out = active(R::HighlightedText);
+      return true;
+    case COLOR_BTNSHADOW:
+      out = active(R::Dark);
+      return true;
+    case COLOR_GRAYTEXT:
+      out = pal.color(QPalette::Disabled, R::Text);
+      return true;
+    case COLOR_BTNTEXT:
+      out = active(R::ButtonText);
+      return true;
+    case COLOR_INACTIVECAPTIONTEXT:
+      out = inactive(R::WindowText);
+      return true;
+    case COLOR_BTNHIGHLIGHT:
+      out = active(R::Light);
+      return true;
+    case COLOR_3DDKSHADOW:
+      out = active(R::Shadow);
+      return true;
+    case COLOR_3DLIGHT:
+      out = active(R::Midlight);
+      return true;
+    case COLOR_INFOTEXT:
+      out = active(R::ToolTipText);
+      return true;
+    case COLOR_INFOBK:
+      out = active(R::ToolTipBase);
+      return true;
+    case COLOR_HOTLIGHT:
+      out = active(R::Link);
+      return true;
+    default:
+      return false;
   }
 }
 
 }  // namespace
 
-QColor colorFromRef(ColorRef rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
+QColor colorFromRef(ColorRef rgb) {
+  return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
 
 ColorRef refFromColor(const QColor &color) {
   const QColor c = color.toRgb();

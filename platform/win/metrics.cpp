@@ -24,30 +24,51 @@ int styleMetric(QStyle::PixelMetric metric, int fallback) {
 
 }  // namespace
 
-double twipsPerPixelX() { return factor(true); }
-double twipsPerPixelY() { return factor(false); }
+double twipsPerPixelX() {
+  return factor(true);
+}
+double twipsPerPixelY() {
+  return factor(false);
+}
 
-int twipsToPixelsX(double twips) { return static_cast<int>(std::lround(twips / twipsPerPixelX())); }
-int twipsToPixelsY(double twips) { return static_cast<int>(std::lround(twips / twipsPerPixelY())); }
-double pixelsToTwipsX(int pixels) { return pixels * twipsPerPixelX(); }
-double pixelsToTwipsY(int pixels) { return pixels * twipsPerPixelY(); }
+int twipsToPixelsX(double twips) {
+  return static_cast<int>(std::lround(twips / twipsPerPixelX()));
+}
+int twipsToPixelsY(double twips) {
+  return static_cast<int>(std::lround(twips / twipsPerPixelY()));
+}
+double pixelsToTwipsX(int pixels) {
+  return pixels * twipsPerPixelX();
+}
+double pixelsToTwipsY(int pixels) {
+  return pixels * twipsPerPixelY();
+}
 
 int GetSystemMetrics(int index) {
   const QScreen *screen = QGuiApplication::primaryScreen();
   switch (index) {
-    case SM_CXSCREEN: return screen ? screen->geometry().width() : 0;
-    case SM_CYSCREEN: return screen ? screen->geometry().height() : 0;
+    case SM_CXSCREEN:
+      return screen ? screen->geometry().width() : 0;
+    case SM_CYSCREEN:
+      return screen ? screen->geometry().height() : 0;
     case SM_CXVSCROLL:
-    case SM_CYHSCROLL: return styleMetric(QStyle::PM_ScrollBarExtent, 17);
-    case SM_CYCAPTION: return styleMetric(QStyle::PM_TitleBarHeight, 23);
+    case SM_CYHSCROLL:
+      return styleMetric(QStyle::PM_ScrollBarExtent, 17);
+    case SM_CYCAPTION:
+      return styleMetric(QStyle::PM_TitleBarHeight, 23);
     case SM_CXBORDER:
-    case SM_CYBORDER: return 1;
-    case SM_CXHTHUMB: return styleMetric(QStyle::PM_ScrollBarSliderMin, 17);
+    case SM_CYBORDER:
+      return 1;
+    case SM_CXHTHUMB:
+      return styleMetric(QStyle::PM_ScrollBarSliderMin, 17);
     case SM_CXICON:
-    case SM_CYICON: return styleMetric(QStyle::PM_LargeIconSize, 32);
+    case SM_CYICON:
+      return styleMetric(QStyle::PM_LargeIconSize, 32);
     case SM_CXEDGE:
-    case SM_CYEDGE: return 2;
-    default: return 0;
+    case SM_CYEDGE:
+      return 2;
+    default:
+      return 0;
   }
 }
 

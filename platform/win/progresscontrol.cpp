@@ -17,12 +17,17 @@ QColor shownColor(ColorRef value, int systemIndex) {
 }
 
 LResult makeLong(int32_t low, int32_t high) {
-  return static_cast<LResult>(static_cast<int32_t>((static_cast<uint32_t>(high) << 16) | (static_cast<uint32_t>(low) & 0xFFFFu)));
+  return static_cast<LResult>(
+      static_cast<int32_t>((static_cast<uint32_t>(high) << 16) | (static_cast<uint32_t>(low) & 0xFFFFu)));
 }
 }  // namespace
 
-int progressControlVersion() { return gVersion; }
-void setProgressControlVersion(int version) { gVersion = version; }
+int progressControlVersion() {
+  return gVersion;
+}
+void setProgressControlVersion(int version) {
+  gVersion = version;
+}
 
 ProgressControl::ProgressControl(QWidget *parent, int32_t style, int version)
     : QWidget(parent),
@@ -81,9 +86,12 @@ LResult ProgressControl::handle(uint32_t message, WParam wParam, LParam lParam) 
       }
       return wParam ? low_ : high_;
     }
-    case PBM_SETPOS: return setPos(static_cast<int32_t>(wParam));
-    case PBM_DELTAPOS: return setPos(pos_ + static_cast<int32_t>(wParam));
-    case PBM_GETPOS: return pos_;
+    case PBM_SETPOS:
+      return setPos(static_cast<int32_t>(wParam));
+    case PBM_DELTAPOS:
+      return setPos(pos_ + static_cast<int32_t>(wParam));
+    case PBM_GETPOS:
+      return pos_;
     case PBM_SETSTEP: {
       const int32_t previous = step_;
       step_ = static_cast<int32_t>(wParam);
@@ -111,12 +119,14 @@ LResult ProgressControl::handle(uint32_t message, WParam wParam, LParam lParam) 
       update();
       return static_cast<LResult>(previous);
     }
-    default: return DefWindowProc(self, message, wParam, lParam);
+    default:
+      return DefWindowProc(self, message, wParam, lParam);
   }
 }
 
 QRect ProgressControl::barArea() const {
-  const bool edge = GetWindowLong(ombrix::windowHandle(const_cast<ProgressControl *>(this)), GWL_EXSTYLE) & WS_EX_STATICEDGE;
+  const bool edge = GetWindowLong(ombrix::windowHandle(const_cast<ProgressControl *>(this)), GWL_EXSTYLE) &
+                    WS_EX_STATICEDGE;
   const int inset = (edge ? 1 : 0) + 1;  // the edge and one pixel of background around the bar
   return rect().adjusted(inset, inset, -inset, -inset);
 }

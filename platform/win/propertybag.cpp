@@ -6,17 +6,24 @@ namespace ombrix {
 
 namespace {
 
-bool numberLike(const Variant &v) { return v.isNumeric() || v.type() == Variant::Type::Boolean; }
+bool numberLike(const Variant &v) {
+  return v.isNumeric() || v.type() == Variant::Type::Boolean;
+}
 
 QString escape(const QString &text) {
   QString out;
   out.reserve(text.size());
   for (const QChar c : text) {
-    if (c == u'\\') out += QStringLiteral("\\\\");
-    else if (c == u'\t') out += QStringLiteral("\\t");
-    else if (c == u'\n') out += QStringLiteral("\\n");
-    else if (c == u'\r') out += QStringLiteral("\\r");
-    else out += c;
+    if (c == u'\\')
+      out += QStringLiteral("\\\\");
+    else if (c == u'\t')
+      out += QStringLiteral("\\t");
+    else if (c == u'\n')
+      out += QStringLiteral("\\n");
+    else if (c == u'\r')
+      out += QStringLiteral("\\r");
+    else
+      out += c;
   }
   return out;
 }
@@ -31,10 +38,14 @@ QString unescape(const QString &text) {
       continue;
     }
     const QChar n = text[++i];
-    if (n == u't') out += u'\t';
-    else if (n == u'n') out += u'\n';
-    else if (n == u'r') out += u'\r';
-    else out += n;
+    if (n == u't')
+      out += u'\t';
+    else if (n == u'n')
+      out += u'\n';
+    else if (n == u'r')
+      out += u'\r';
+    else
+      out += n;
   }
   return out;
 }
@@ -42,22 +53,31 @@ QString unescape(const QString &text) {
 QString valueText(const Variant &v) {
   switch (v.type()) {
     case Variant::Type::Empty:
-    case Variant::Type::Null: return QString();
-    case Variant::Type::String: return escape(v.toText());
-    case Variant::Type::Single: return QString::number(v.toDouble(), 'g', 9);
+    case Variant::Type::Null:
+      return QString();
+    case Variant::Type::String:
+      return escape(v.toText());
+    case Variant::Type::Single:
+      return QString::number(v.toDouble(), 'g', 9);
     case Variant::Type::Double:
-    case Variant::Type::Date: return QString::number(v.toDouble(), 'g', 17);
-    case Variant::Type::Bytes: return QString::fromLatin1(v.toBytes().toBase64());
-    default: return v.toText();
+    case Variant::Type::Date:
+      return QString::number(v.toDouble(), 'g', 17);
+    case Variant::Type::Bytes:
+      return QString::fromLatin1(v.toBytes().toBase64());
+    default:
+      return v.toText();
   }
 }
 
 Variant parseValue(const QString &type, const QString &text) {
   bool ok = true;
   Variant v;
-  if (type == u"Empty") v = Variant();
-  else if (type == u"Null") v = Variant::null();
-  else if (type == u"String") v = Variant(unescape(text));
+  if (type == u"Empty")
+    v = Variant();
+  else if (type == u"Null")
+    v = Variant::null();
+  else if (type == u"String")
+    v = Variant(unescape(text));
   else if (type == u"Boolean") {
     ok = text == u"True" || text == u"False";
     v = Variant(text == u"True");
@@ -65,12 +85,18 @@ Variant parseValue(const QString &type, const QString &text) {
     const int n = text.toInt(&ok);
     ok = ok && n >= -32768 && n <= 32767;
     v = Variant(static_cast<int16_t>(n));
-  } else if (type == u"Long") v = Variant(static_cast<int32_t>(text.toInt(&ok)));
-  else if (type == u"Single") v = Variant(text.toFloat(&ok));
-  else if (type == u"Double") v = Variant(text.toDouble(&ok));
-  else if (type == u"Date") v = Variant(AutomationDate{text.toDouble(&ok)});
-  else if (type == u"Byte()") v = Variant(QByteArray::fromBase64(text.toLatin1()));
-  else ok = false;
+  } else if (type == u"Long")
+    v = Variant(static_cast<int32_t>(text.toInt(&ok)));
+  else if (type == u"Single")
+    v = Variant(text.toFloat(&ok));
+  else if (type == u"Double")
+    v = Variant(text.toDouble(&ok));
+  else if (type == u"Date")
+    v = Variant(AutomationDate{text.toDouble(&ok)});
+  else if (type == u"Byte()")
+    v = Variant(QByteArray::fromBase64(text.toLatin1()));
+  else
+    ok = false;
   if (!ok) throw std::invalid_argument("property value cannot be read: " + type.toStdString());
   return v;
 }
@@ -106,7 +132,9 @@ void PropertyBag::writeProperty(const QString &name, const Variant &value, const
     entries_.append(Entry{name, value});
 }
 
-bool PropertyBag::contains(const QString &name) const { return indexOf(name) >= 0; }
+bool PropertyBag::contains(const QString &name) const {
+  return indexOf(name) >= 0;
+}
 
 QStringList PropertyBag::names() const {
   QStringList out;

@@ -1,5 +1,7 @@
 #include "platform/win/window.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QEvent>
 #include <QHash>
@@ -11,7 +13,6 @@
 #include <QWheelEvent>
 #include <QWidget>
 #include <algorithm>
-#include <unistd.h>
 #include <vector>
 
 namespace ombrix {
@@ -47,7 +48,7 @@ struct WindowRecord {
 struct Delivery {
   WindowHandle hwnd;
   uint32_t message;
-  QObject *receiver;
+  QPointer<QObject> receiver;  // a hook may destroy the window before it handles the event
   QEvent *event;
   bool delivered;
 };
@@ -92,7 +93,9 @@ Dispatcher *dispatcher() {
   return s.dispatcher;
 }
 
-bool isHooked(const WindowRecord &rec) { return rec.proc != rec.classProc; }
+bool isHooked(const WindowRecord &rec) {
+  return rec.proc != rec.classProc;
+}
 
 void forget(const QObject *object) {
   State &s = state();
@@ -135,7 +138,8 @@ bool dispatchEvent(WindowHandle hwnd, QObject *receiver, QEvent *event, uint32_t
 }
 
 LParam packPoint(int x, int y) {
-  return static_cast<LParam>(static_cast<int32_t>((static_cast<uint32_t>(y) << 16) | (static_cast<uint32_t>(x) & 0xFFFFu)));
+  return static_cast<LParam>(
+      static_cast<int32_t>((static_cast<uint32_t>(y) << 16) | (static_cast<uint32_t>(x) & 0xFFFFu)));
 }
 
 WParam wheelWParam(const QWheelEvent *we, int delta) {
@@ -189,7 +193,8 @@ bool Dispatcher::eventFilter(QObject *watched, QEvent *event) {
       const int delta = we->angleDelta().y();
       if (delta == 0) return false;  // horizontal wheels are another message
       const QPoint g = we->globalPosition().toPoint();
-      return dispatchEvent(hwnd, watched, event, WM_MOUSEWHEEL, wheelWParam(we, delta), packPoint(g.x(), g.y()));
+      return dispatchEvent(hwnd, watched, event, WM_MOUSEWHEEL, wheelWParam(we, delta),
+                           packPoint(g.x(), g.y()));
     }
     case QEvent::Enter:
     case QEvent::MouseMove:
@@ -209,25 +214,44 @@ int qtKeyFromVirtualKey(uint8_t vk) {
   if (vk >= 0x41 && vk <= 0x5A) return Qt::Key_A + (vk - 0x41);
   if (vk >= 0x70 && vk <= 0x7B) return Qt::Key_F1 + (vk - 0x70);
   switch (vk) {
-    case 8: return Qt::Key_Backspace;
-    case 9: return Qt::Key_Tab;
-    case 13: return Qt::Key_Return;
-    case 16: return Qt::Key_Shift;
-    case 17: return Qt::Key_Control;
-    case 18: return Qt::Key_Alt;
-    case 27: return Qt::Key_Escape;
-    case 32: return Qt::Key_Space;
-    case 33: return Qt::Key_PageUp;
-    case 34: return Qt::Key_PageDown;
-    case 35: return Qt::Key_End;
-    case 36: return Qt::Key_Home;
-    case 37: return Qt::Key_Left;
-    case 38: return Qt::Key_Up;
-    case 39: return Qt::Key_Right;
-    case 40: return Qt::Key_Down;
-    case 45: return Qt::Key_Insert;
-    case 46: return Qt::Key_Delete;
-    default: return Qt::Key_unknown;
+    case 8:
+      return Qt::Key_Backspace;
+    case 9:
+      return Qt::Key_Tab;
+    case 13:
+      return Qt::Key_Return;
+    case 16:
+      return Qt::Key_Shift;
+    case 17:
+      return Qt::Key_Control;
+    case 18:
+      return Qt::Key_Alt;
+    case 27:
+      return Qt::Key_Escape;
+    case 32:
+      return Qt::Key_Space;
+    case 33:
+      return Qt::Key_PageUp;
+    case 34:
+      return Qt::Key_PageDown;
+    case 35:
+      return Qt::Key_End;
+    case 36:
+      return Qt::Key_Home;
+    case 37:
+      return Qt::Key_Left;
+    case 38:
+      return Qt::Key_Up;
+    case 39:
+      return Qt::Key_Right;
+    case 40:
+      return Qt::Key_Down;
+    case 45:
+      return Qt::Key_Insert;
+    case 46:
+      return Qt::Key_Delete;
+    default:
+      return Qt::Key_unknown;
   }
 }
 
@@ -235,7 +259,9 @@ int qtKeyFromVirtualKey(uint8_t vk) {
 
 // ---- Handles ---------------------------------------------------------------------------------
 
-WindowHandle windowHandle(QWidget *widget) { return widget ? ensureHandle(widget) : 0; }
+WindowHandle windowHandle(QWidget *widget) {
+  return widget ? ensureHandle(widget) : 0;
+}
 
 QWidget *widgetFromHandle(WindowHandle hwnd) {
   WindowRecord *rec = record(hwnd);
@@ -254,7 +280,9 @@ WindowHandle registerWindow(QWidget *widget, WindowProcedure classProcedure) {
   return h;
 }
 
-bool IsWindow(WindowHandle hwnd) { return record(hwnd) != nullptr; }
+bool IsWindow(WindowHandle hwnd) {
+  return record(hwnd) != nullptr;
+}
 
 bool DestroyWindow(WindowHandle hwnd) {
   QWidget *w = widgetFromHandle(hwnd);
@@ -271,9 +299,13 @@ WindowHandle GetParent(WindowHandle hwnd) {
   return windowHandle(w->parentWidget());
 }
 
-uint32_t GetWindowThreadProcessId(WindowHandle hwnd) { return IsWindow(hwnd) ? GetCurrentProcessId() : 0; }
+uint32_t GetWindowThreadProcessId(WindowHandle hwnd) {
+  return IsWindow(hwnd) ? GetCurrentProcessId() : 0;
+}
 
-uint32_t GetCurrentProcessId() { return static_cast<uint32_t>(::getpid()); }
+uint32_t GetCurrentProcessId() {
+  return static_cast<uint32_t>(::getpid());
+}
 
 QRect GetClientRect(WindowHandle hwnd) {
   QWidget *w = widgetFromHandle(hwnd);
@@ -329,9 +361,9 @@ LResult DefWindowProc(WindowHandle hwnd, uint32_t message, WParam, LParam) {
     if (it->delivered) return 0;
     it->delivered = true;
     // The widget's own handling, bypassing the filter that routed the event here.
-    QObject *receiver = it->receiver;
+    QObject *receiver = it->receiver.data();
     QEvent *event = it->event;
-    receiver->event(event);
+    if (receiver) receiver->event(event);
     return 0;
   }
   return 0;
@@ -457,7 +489,9 @@ bool SetWindowPos(WindowHandle hwnd, int x, int y, int cx, int cy, uint32_t flag
 
 // ---- Device contexts ---------------------------------------------------------------------------
 
-DeviceContext GetDC(WindowHandle hwnd) { return IsWindow(hwnd) ? hwnd + kDcOffset : 0; }
+DeviceContext GetDC(WindowHandle hwnd) {
+  return IsWindow(hwnd) ? hwnd + kDcOffset : 0;
+}
 
 WindowHandle WindowFromDC(DeviceContext dc) {
   if (dc <= kDcOffset) return 0;

@@ -33,7 +33,7 @@ class QWidget;
 
 namespace ombrix {
 
-using WindowHandle = int32_t;  // 0: no window
+using WindowHandle = int32_t;   // 0: no window
 using DeviceContext = int32_t;  // 0: none
 using WParam = intptr_t;
 using LParam = intptr_t;  // wide enough for a pointer to a message record

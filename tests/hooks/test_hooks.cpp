@@ -1,3 +1,4 @@
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -5,7 +6,6 @@
 #include <QPainter>
 #include <QTest>
 #include <QWheelEvent>
-#include <QtTest/qtestspontaneevent.h>
 #include <memory>
 
 #include "hooks/clserasepopup.h"
@@ -87,8 +87,8 @@ void expectError(const std::function<void()> &call, uint32_t number, const char 
 // under the pointer and passed on to its parents while ignored.
 void sendWheel(QWidget *w, int delta, Qt::KeyboardModifiers mods = Qt::NoModifier) {
   const QPointF local(w->width() / 2.0, w->height() / 2.0);
-  QWheelEvent ev(local, w->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, mods, Qt::NoScrollPhase,
-                 false);
+  QWheelEvent ev(local, w->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, mods,
+                 Qt::NoScrollPhase, false);
   QSpontaneKeyEvent::setSpontaneous(&ev);
   QApplication::sendEvent(w, &ev);
 }
@@ -108,7 +108,10 @@ TEST(SubclassDispatch, OrderOfTwoClientsAndResult) {
       {eMsgResponse_Preprocess, eMsgResponse_Preprocess, {"A", "B", "window"}, 77},
       {eMsgResponse_Consume, eMsgResponse_Preprocess, {"A", "B", "window"}, 77},
       {eMsgResponse_Preprocess, eMsgResponse_Consume, {"A", "B"}, 2},  // only the last decides pre-processing
-      {eMsgResponse_Consume, eMsgResponse_Postprocess, {"A", "B"}, 2},  // only the first decides post-processing
+      {eMsgResponse_Consume,
+       eMsgResponse_Postprocess,
+       {"A", "B"},
+       2},  // only the first decides post-processing
   };
   for (const Case &c : cases) {
     QWidget w;
@@ -176,7 +179,8 @@ TEST(SubclassDispatch, AttachErrorsLeaveNothingBehind) {
   const WindowHandle h = windowHandle(&w);
   AttachMessage(&a, h, WM_PAINT);
   AttachMessage(&a, h, WM_MOUSEWHEEL);  // another message is another attachment
-  expectError([&] { AttachMessage(&a, h, WM_PAINT); }, kErrAlreadyHandled, "Message already handled by another class");
+  expectError([&] { AttachMessage(&a, h, WM_PAINT); }, kErrAlreadyHandled,
+              "Message already handled by another class");
   EXPECT_EQ(GetProp(h, windowCountName(h)), 2);
   EXPECT_EQ(GetProp(h, messageCountName(h, WM_PAINT)), 1);
   DetachMessage(&a, h, WM_PAINT);
@@ -263,7 +267,8 @@ TEST(HookClients, StartHookOnANonWindowRaisesAndLeavesOtherHooksAlone) {
   EXPECT_EQ(GetProp(windowHandle(&w), messageCountName(windowHandle(&w), WM_MOUSEWHEEL)), 1);
   clsMouseWheel twice;
   twice.StartHook(windowHandle(&w));
-  expectError([&] { twice.StartHook(windowHandle(&w)); }, kErrAlreadyHandled, "Message already handled by another class");
+  expectError([&] { twice.StartHook(windowHandle(&w)); }, kErrAlreadyHandled,
+              "Message already handled by another class");
   twice.UnHook();
   good.reset();  // ends while hooked: unhooks itself
   EXPECT_TRUE(EnumProps(windowHandle(&w)).isEmpty());

@@ -12,7 +12,9 @@ using namespace ombrix;
 
 namespace {
 
-int px(double twips) { return static_cast<int>(std::lround(twips / twipsPerPixelX())); }
+int px(double twips) {
+  return static_cast<int>(std::lround(twips / twipsPerPixelX()));
+}
 
 // A shown splitter, widthTwips × 1500, with two panes; the bar starts at 50 %.
 struct Rig {
@@ -178,7 +180,8 @@ TEST(Splitter, HidingAndShowingTheLeftPane) {
     EXPECT_FALSE(sp.picSplit()->isVisible());
     EXPECT_EQ(sp.SplitterSize(), 1);
     EXPECT_EQ(sp.SplitterPos(), 0);
-    EXPECT_EQ(rig.right->geometry(), QRect(0, 0, sp.width(), sp.height())) << "the right pane takes everything";
+    EXPECT_EQ(rig.right->geometry(), QRect(0, 0, sp.width(), sp.height()))
+        << "the right pane takes everything";
     sp.setLeftOrTopPaneVisible(true);
     rig.settle();
     EXPECT_TRUE(rig.left->isVisible());
@@ -255,7 +258,8 @@ TEST(Splitter, StoredPropertiesReadInOrder) {
     rig.settle();
     rig.sp->WriteProperties(bag);
   }
-  EXPECT_EQ(bag.names().join(",").toStdString(), "Orientation,SplitterSize,SplitterPos,SplitterPosMin,CursorStyle,Enabled");
+  EXPECT_EQ(bag.names().join(",").toStdString(),
+            "Orientation,SplitterSize,SplitterPos,SplitterPosMin,CursorStyle,Enabled");
   QWidget window;
   ctlSplitter sp(&window);
   sp.resize(px(3000), px(3000));
@@ -263,7 +267,8 @@ TEST(Splitter, StoredPropertiesReadInOrder) {
   sp.ReadProperties(bag);
   QStringList names;
   for (const auto &args : spy) names << args[0].toString();
-  EXPECT_EQ(names.join(",").toStdString(), "Orientation,CursorStyle,SplitterSize,SplitterPosMin,CursorStyle,Enabled,CursorStyle");
+  EXPECT_EQ(names.join(",").toStdString(),
+            "Orientation,CursorStyle,SplitterSize,SplitterPosMin,CursorStyle,Enabled,CursorStyle");
   EXPECT_EQ(sp.Orientation(), mbHorizontal);
   EXPECT_EQ(sp.SplitterSize(), 80);
   EXPECT_EQ(sp.SplitterPosMin(), 10);

@@ -13,11 +13,16 @@ TEST(SplitterLayout, OffsetsAndPercentages) {
     std::optional<int32_t> percent;
   };
   const Case cases[] = {
-      {1475, 3000, 50, 50}, {1475, 4500, 50, 33}, {25, 250, 50, 12} /* 12.5 → 12 */,
-      {27, 250, 50, 14} /* 13.5 → 14 */, {0, 3000, 50, 0}, {100, 50, 50, std::nullopt},
+      {1475, 3000, 50, 50},
+      {1475, 4500, 50, 33},
+      {25, 250, 50, 12} /* 12.5 → 12 */,
+      {27, 250, 50, 14} /* 13.5 → 14 */,
+      {0, 3000, 50, 0},
+      {100, 50, 50, std::nullopt},
       {100, 0, 50, std::nullopt},
   };
-  for (const Case &c : cases) EXPECT_EQ(percentAtOffset(c.offset, c.length, c.bar), c.percent) << c.offset << "/" << c.length;
+  for (const Case &c : cases)
+    EXPECT_EQ(percentAtOffset(c.offset, c.length, c.bar), c.percent) << c.offset << "/" << c.length;
   EXPECT_EQ(clampPercent(10, 20, 80), 20);
   EXPECT_EQ(clampPercent(90, 20, 80), 80);
   EXPECT_EQ(clampPercent(50, 20, 80), 50);

@@ -146,8 +146,10 @@ TEST(ProgressBar, BorderStylesMoveTheEdgeBetweenControlAndBar) {
     int32_t style;
     bool clientEdge, staticEdge;
   };
-  for (const Case c : {Case{epdBorderStyle3d, true, false}, {epbBorderStyleSingle, false, true},
-                       {epbBorderStyleNone, false, false}, {epdBorderStyle3d, true, false}}) {
+  for (const Case c : {Case{epdBorderStyle3d, true, false},
+                       {epbBorderStyleSingle, false, true},
+                       {epbBorderStyleNone, false, false},
+                       {epdBorderStyle3d, true, false}}) {
     bar.setBorderStyle(c.style);
     EXPECT_EQ(bool(GetWindowLong(self, GWL_EXSTYLE) & WS_EX_CLIENTEDGE), c.clientEdge) << c.style;
     EXPECT_EQ(bool(GetWindowLong(bar.hwnd(), GWL_EXSTYLE) & WS_EX_STATICEDGE), c.staticEdge) << c.style;

@@ -27,7 +27,9 @@ struct Window {
 };
 
 // Left, right, top and bottom of a panel in twips.
-std::vector<double> edges(const ctrFrame *f) { return {f->Left(), f->Left() + f->Width(), f->Top(), f->Top() + f->Height()}; }
+std::vector<double> edges(const ctrFrame *f) {
+  return {f->Left(), f->Left() + f->Width(), f->Top(), f->Top() + f->Height()};
+}
 
 }  // namespace
 
@@ -35,7 +37,8 @@ TEST(StatusBar, PanelsOfA8100TwipsWideBar) {
   Window w;
   ctrStatusbar &bar = *w.bar;
   ASSERT_NEAR(bar.ScaleWidth(), 8100, twipsPerPixelX() / 2);
-  if (std::abs(bar.ScaleWidth() - 8100) > 1e-6) GTEST_SKIP() << "screen DPI makes 8100 twips no whole pixel count";
+  if (std::abs(bar.ScaleWidth() - 8100) > 1e-6)
+    GTEST_SKIP() << "screen DPI makes 8100 twips no whole pixel count";
   const double bottom = bar.ScaleHeight();
   EXPECT_EQ(edges(bar.fr1()), (std::vector<double>{0, 5410, 20, bottom}));
   EXPECT_EQ(edges(bar.fr2()), (std::vector<double>{5440, 6640, 20, bottom}));
@@ -51,7 +54,8 @@ TEST(StatusBar, PanelsOfA8100TwipsWideBar) {
   EXPECT_EQ(bar.lblFrame1()->x(), static_cast<int>(std::lround(50 / twipsPerPixelX())));
   EXPECT_EQ(bar.prgbar()->parentWidget(), bar.fr3());
   EXPECT_EQ(bar.prgbar()->x(), static_cast<int>(std::lround(25 / twipsPerPixelX())));
-  EXPECT_EQ(bar.prgbar()->x() + bar.prgbar()->width(), static_cast<int>(std::lround((25 + 1210) / twipsPerPixelX())));
+  EXPECT_EQ(bar.prgbar()->x() + bar.prgbar()->width(),
+            static_cast<int>(std::lround((25 + 1210) / twipsPerPixelX())));
   EXPECT_FALSE(bar.prgbar()->isVisible()) << "hidden until PrgbarVisible";
   // The size grip corner: 13 and 12 pixels at the bottom-right.
   EXPECT_EQ(bar.picDummy()->geometry(), QRect(bar.width() - 13, bar.height() - 13, 13, 13));
@@ -158,8 +162,9 @@ TEST(StatusBar, StoredPropertiesInTheirOrder) {
   bar.ReadProperties(bag);
   QStringList names;
   for (const auto &args : spy) names << args[0].toString();
-  EXPECT_EQ(names, (QStringList{"Style", "GapHeight", "GapWidth", "PrgbarMax", "PrgbarMin", "PrgbarPosition",
-                                "PrgbarWidth", "PrgbarVisible", "CaptionSubWidth", "CaptionSub", "CaptionMain"}));
+  EXPECT_EQ(names,
+            (QStringList{"Style", "GapHeight", "GapWidth", "PrgbarMax", "PrgbarMin", "PrgbarPosition",
+                         "PrgbarWidth", "PrgbarVisible", "CaptionSubWidth", "CaptionSub", "CaptionMain"}));
   EXPECT_EQ(bar.Style(), 2);
   EXPECT_FLOAT_EQ(bar.GapWidth(), 45);
   EXPECT_FLOAT_EQ(bar.GapHeight(), 20);

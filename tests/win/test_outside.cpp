@@ -20,7 +20,8 @@ TEST(DesktopArea, WorkAreaOfTheScreenInPixels) {
   QWidget w;
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-  EXPECT_EQ(desktop.GetDesktopArea(left, top, width, ombrix::windowHandle(&w)), w.screen()->availableGeometry().height());
+  EXPECT_EQ(desktop.GetDesktopArea(left, top, width, ombrix::windowHandle(&w)),
+            w.screen()->availableGeometry().height());
   EXPECT_EQ(width, w.screen()->availableGeometry().width());
 }
 

@@ -64,7 +64,9 @@ LResult classProc(WindowHandle h, uint32_t msg, WParam wp, LParam lp) {
   ++gClassCalls;
   return msg == 0x400 ? wp + lp : DefWindowProc(h, msg, wp, lp);
 }
-LResult otherProc(WindowHandle, uint32_t, WParam, LParam) { return -9; }
+LResult otherProc(WindowHandle, uint32_t, WParam, LParam) {
+  return -9;
+}
 }  // namespace
 
 TEST(WindowProcedures, ClassProcedureAnswersUntilReplaced) {
@@ -177,8 +179,8 @@ TEST(PropertyBag, DefaultsAreNotStoredAndReadBack) {
   bag.writeProperty("GapWidth", 30.0f, 30.0f);
   bag.writeProperty("PrgbarVisible", true, false);
   bag.writeProperty("CaptionMain", QString("Ready"), QString("lblFrame1"));
-  bag.writeProperty("Max", int32_t(100), 100.0);  // same value, other numeric type
-  bag.writeProperty("Enabled", true, int32_t(-1));   // True is −1
+  bag.writeProperty("Max", int32_t(100), 100.0);    // same value, other numeric type
+  bag.writeProperty("Enabled", true, int32_t(-1));  // True is −1
   EXPECT_EQ(bag.names(), (QStringList{"PrgbarVisible", "CaptionMain"}));
   EXPECT_EQ(bag.readProperty("prgbarvisible", false), Variant(true));
   EXPECT_EQ(bag.readProperty("Style", int32_t(1)), Variant(int32_t(1)));
