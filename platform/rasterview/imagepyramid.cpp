@@ -12,8 +12,6 @@ namespace {
 // Bitmaps up to this many pixels keep a converted copy of level 0; larger ones convert only the
 // piece a draw needs (a 100 MP bitmap would otherwise cost another 400 MB).
 constexpr qint64 kFastCopyPixels = 16 * 1024 * 1024;
-// Output rows converted and averaged per strip.
-constexpr int kStripRows = 64;
 
 bool isFastFormat(QImage::Format f) {
   return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32_Premultiplied;
@@ -23,13 +21,54 @@ QImage::Format fastFormatFor(const QImage &image) {
   return image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
 }
 
-// Source rows [y0, y0 + rows) of `source` as a 32-bit image, without copying when it already is one.
-QImage rowsAs32(const QImage &source, int y0, int rows, QImage::Format format) {
-  QImage wrap(source.constScanLine(y0), source.width(), rows, source.bytesPerLine(), source.format());
-  if (source.colorCount() > 0) wrap.setColorTable(source.colorTable());
-  if (wrap.format() == format) return wrap;
-  return wrap.convertToFormat(format);
-}
+// Reads source rows as 32-bit pixels in the output format. The common formats are read directly
+// (no intermediate images: allocating one per strip made page faults the bottleneck); the others go
+// through Qt's conversion one row at a time.
+class RowReader {
+ public:
+  RowReader(const QImage &source, QImage::Format format) : source_(source), format_(format) {
+    buffer_.resize(size_t(source.width()));
+    if (source.format() == QImage::Format_Indexed8) {
+      for (QRgb c : source.colorTable())
+        table_.push_back(format == QImage::Format_ARGB32_Premultiplied ? qPremultiply(c) : (c | 0xFF000000u));
+      table_.resize(256, 0xFF000000u);
+    }
+  }
+
+  const quint32 *row(int y) {
+    const int w = source_.width();
+    const uchar *in = source_.constScanLine(y);
+    quint32 *out = buffer_.data();
+    switch (source_.format()) {
+      case QImage::Format_RGB32:
+      case QImage::Format_ARGB32_Premultiplied:
+        if (source_.format() == format_) return reinterpret_cast<const quint32 *>(in);
+        break;
+      case QImage::Format_RGB888:
+        for (int x = 0; x < w; ++x, in += 3) out[x] = 0xFF000000u | (quint32(in[0]) << 16) | (quint32(in[1]) << 8) | in[2];
+        return out;
+      case QImage::Format_Indexed8:
+        for (int x = 0; x < w; ++x) out[x] = table_[in[x]];
+        return out;
+      case QImage::Format_Grayscale8:
+        for (int x = 0; x < w; ++x) out[x] = 0xFF000000u | (quint32(in[x]) * 0x010101u);
+        return out;
+      default:
+        break;
+    }
+    QImage wrap(in, w, 1, source_.bytesPerLine(), source_.format());
+    if (source_.colorCount() > 0) wrap.setColorTable(source_.colorTable());
+    const QImage converted = wrap.convertToFormat(format_);
+    std::copy_n(reinterpret_cast<const quint32 *>(converted.constScanLine(0)), w, out);
+    return out;
+  }
+
+ private:
+  const QImage &source_;
+  QImage::Format format_;
+  std::vector<quint32> buffer_;
+  std::vector<quint32> table_;
+};
 
 inline quint32 average4(quint32 a, quint32 b, quint32 c, quint32 d) {
   const quint32 rb = ((a & 0x00FF00FFu) + (b & 0x00FF00FFu) + (c & 0x00FF00FFu) + (d & 0x00FF00FFu) + 0x00020002u) >> 2;
@@ -42,22 +81,14 @@ inline quint32 average4(quint32 a, quint32 b, quint32 c, quint32 d) {
 void halveRows(const QImage &source, QImage &out, int outY0, int outY1) {
   const int w = source.width(), h = source.height();
   const int ow = out.width();
-  const QImage::Format format = out.format();
-  for (int oy = outY0; oy < outY1; oy += kStripRows) {
-    const int oyEnd = std::min(outY1, oy + kStripRows);
-    const int sy0 = oy * 2;
-    const int sy1 = std::min(h, oyEnd * 2);
-    const QImage strip = rowsAs32(source, sy0, sy1 - sy0, format);
-    for (int y = oy; y < oyEnd; ++y) {
-      const int r0 = y * 2 - sy0;
-      const int r1 = std::min(r0 + 1, strip.height() - 1);
-      const quint32 *a = reinterpret_cast<const quint32 *>(strip.constScanLine(r0));
-      const quint32 *b = reinterpret_cast<const quint32 *>(strip.constScanLine(r1));
-      quint32 *dst = reinterpret_cast<quint32 *>(out.scanLine(y));
-      const int pairs = w / 2;
-      for (int x = 0; x < pairs; ++x) dst[x] = average4(a[2 * x], a[2 * x + 1], b[2 * x], b[2 * x + 1]);
-      if (ow > pairs) dst[pairs] = average4(a[w - 1], a[w - 1], b[w - 1], b[w - 1]);
-    }
+  RowReader first(source, out.format()), second(source, out.format());
+  for (int y = outY0; y < outY1; ++y) {
+    const quint32 *a = first.row(2 * y);
+    const quint32 *b = second.row(std::min(2 * y + 1, h - 1));
+    quint32 *dst = reinterpret_cast<quint32 *>(out.scanLine(y));
+    const int pairs = w / 2;
+    for (int x = 0; x < pairs; ++x) dst[x] = average4(a[2 * x], a[2 * x + 1], b[2 * x], b[2 * x + 1]);
+    if (ow > pairs) dst[pairs] = average4(a[w - 1], a[w - 1], b[w - 1], b[w - 1]);
   }
 }
 
