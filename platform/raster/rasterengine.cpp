@@ -330,12 +330,68 @@ QImage reduceMono(const QImage &mono, QSize size) {
   return out;
 }
 
+// Area average of a 32-bit or grey bitmap over whole source boxes: for reductions by a factor of
+// two or more this is the smooth result at a fraction of the cost of Qt's general scaler.
+QImage reduceBox(const QImage &image, QSize size) {
+  const bool grey = image.format() == QImage::Format_Grayscale8;
+  const bool alpha = !grey && image.hasAlphaChannel();
+  const QImage src = grey ? image : image.convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  const int W = src.width(), H = src.height(), tw = size.width(), th = size.height();
+  const int channels = grey ? 1 : 4;
+  std::vector<int> column(static_cast<size_t>(W));
+  std::vector<int> colWidth(static_cast<size_t>(tw), 0);
+  for (int x = 0; x < W; ++x) {
+    column[size_t(x)] = int(int64_t(x) * tw / W);
+    ++colWidth[size_t(column[size_t(x)])];
+  }
+  QImage out = allocImage(tw, th, grey ? QImage::Format_Grayscale8 : src.format(), QStringLiteral("thumbnail"));
+  std::vector<uint64_t> sums(static_cast<size_t>(tw) * channels);
+  int y = 0;
+  for (int oy = 0; oy < th; ++oy) {
+    const int yEnd = int(int64_t(oy + 1) * H / th);
+    const int rows = std::max(yEnd - y, 1);
+    std::fill(sums.begin(), sums.end(), 0);
+    for (; y < yEnd; ++y) {
+      const uint8_t *line = src.constScanLine(y);
+      if (grey) {
+        for (int x = 0; x < W; ++x) sums[size_t(column[size_t(x)])] += line[x];
+      } else {
+        const auto *px = reinterpret_cast<const QRgb *>(line);
+        for (int x = 0; x < W; ++x) {
+          uint64_t *s = &sums[size_t(column[size_t(x)]) * 4];
+          const QRgb p = px[x];
+          s[0] += qRed(p);
+          s[1] += qGreen(p);
+          s[2] += qBlue(p);
+          s[3] += qAlpha(p);
+        }
+      }
+    }
+    uint8_t *o = out.scanLine(oy);
+    for (int ox = 0; ox < tw; ++ox) {
+      const uint64_t n = uint64_t(colWidth[size_t(ox)]) * rows;
+      if (grey) {
+        o[ox] = uint8_t((sums[size_t(ox)] + n / 2) / n);
+      } else {
+        const uint64_t *s = &sums[size_t(ox) * 4];
+        reinterpret_cast<QRgb *>(o)[ox] =
+            qRgba(int((s[0] + n / 2) / n), int((s[1] + n / 2) / n), int((s[2] + n / 2) / n), int((s[3] + n / 2) / n));
+      }
+    }
+  }
+  return alpha ? out.convertToFormat(QImage::Format_ARGB32) : out;
+}
+
 // A smooth reduction that works for every source format.
 QImage scaleSmooth(const QImage &image, QSize size) {
   if (image.size() == size) return image;
   if ((image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB) &&
       image.width() >= size.width() && image.height() >= size.height())
     return reduceMono(image, size);
+  if (image.width() >= 2 * size.width() && image.height() >= 2 * size.height() &&
+      (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32 ||
+       image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_Grayscale8))
+    return reduceBox(image, size);
   QImage src = image;
   switch (src.format()) {
     case QImage::Format_Mono:

@@ -188,6 +188,24 @@ TEST(Thumbnail, FaxPageAndSmallImage) {
   EXPECT_EQ(resultOfCall([&] { thumbnail(request); }), Result::InvalidArgument);
 }
 
+TEST(Thumbnail, ColourReductionAveragesWholeAreas) {
+  QImage halves(400, 200, QImage::Format_RGB32);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 400; ++x) halves.setPixel(x, y, x < 200 ? qRgb(200, 0, 0) : (((x + y) & 1) ? qRgb(0, 0, 255) : qRgb(0, 0, 0)));
+  QTemporaryDir dir;
+  ASSERT_TRUE(halves.save(dir.filePath("halves.png")));
+  ThumbnailRequest request;
+  request.path = dir.filePath("halves.png");
+  request.cellWidth = 40;
+  request.cellHeight = 40;
+  const QImage thumb = thumbnail(request);
+  ASSERT_EQ(thumb.size(), QSize(40, 20));
+  EXPECT_EQ(thumb.pixel(5, 10), qRgb(200, 0, 0));
+  const QColor right = thumb.pixelColor(35, 10);  // half blue, half black: mid blue
+  EXPECT_EQ(right.red(), 0);
+  EXPECT_NEAR(right.blue(), 128, 2);
+}
+
 TEST(Thumbnail, OneBitPageIsAreaAveragedToGrey) {
   // 203 x 100: black left third, a 50 % pattern in the middle third, white right third.
   QImage page(203, 100, QImage::Format_Mono);
