@@ -9,10 +9,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <cmath>
 #include <mutex>
-#include <unistd.h>
 
 #include "platform/raster/rasterdetail.h"
 
@@ -23,8 +22,11 @@ namespace {
 void denyMagickDelegates() {
   if (qEnvironmentVariableIsSet("OMBRIX_ALLOW_MAGICK_DELEGATES") || qEnvironmentVariableIsSet("MAGICK_CONFIGURE_PATH"))
     return;
-  const QString dir = QDir::tempPath() + QStringLiteral("/ombrix-magick-%1").arg(getuid());
-  QDir().mkpath(dir);
+  // A private folder of this process (created with mkdtemp, removed at exit): nobody else can
+  // put a policy of their own there.
+  static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/ombrix-magick-XXXXXX"));
+  if (!folder.isValid()) return;
+  const QString dir = folder.path();
   QFile policy(dir + QStringLiteral("/policy.xml"));
   const QByteArray text =
       "<policymap>\n"
@@ -32,12 +34,8 @@ void denyMagickDelegates() {
       "  <policy domain=\"coder\" rights=\"none\" pattern=\"{PS,PS2,PS3,EPS,EPSI,EPSF,PDF,XPS,SVG,MSVG,MVG,TEXT,"
       "LABEL,HTTP,HTTPS,URL,FTP,MSL,SHOW,WIN,X,EPHEMERAL}\"/>\n"
       "</policymap>\n";
-  if (!policy.exists() || policy.size() != text.size()) {
-    if (policy.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-      policy.write(text);
-      policy.close();
-    }
-  }
+  if (!policy.open(QIODevice::WriteOnly | QIODevice::Truncate) || policy.write(text) != text.size()) return;
+  policy.close();
   qputenv("MAGICK_CONFIGURE_PATH", dir.toLocal8Bit());
 }
 
