@@ -53,7 +53,16 @@ struct Delivery {
   bool delivered;
 };
 
+// Installed on each hooked widget: routes the events that stand for messages through the
+// window's procedure.
 class Dispatcher : public QObject {
+ public:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+// Installed once on the application: while a popup menu holds the pointer, tells the hooked
+// window under the pointer (menu-mode WM_SETCURSOR).
+class PopupWatcher : public QObject {
  public:
   bool eventFilter(QObject *watched, QEvent *event) override;
 };
@@ -63,7 +72,7 @@ struct State {
   QHash<const QObject *, WindowHandle> byWidget;
   WindowHandle next = kFirstHandle;
   QPointer<Dispatcher> dispatcher;
-  bool appFilterInstalled = false;
+  QPointer<PopupWatcher> popupWatcher;
   std::vector<Delivery> deliveries;
 };
 
@@ -85,10 +94,10 @@ Dispatcher *dispatcher() {
     s.dispatcher = new Dispatcher;
     if (qApp) s.dispatcher->moveToThread(qApp->thread());
   }
-  if (!s.appFilterInstalled && qApp) {
-    // Watches popup menus for the pointer moving over a hooked window (menu-mode WM_SETCURSOR).
-    qApp->installEventFilter(s.dispatcher);
-    s.appFilterInstalled = true;
+  if (s.popupWatcher.isNull() && qApp) {
+    s.popupWatcher = new PopupWatcher;
+    s.popupWatcher->moveToThread(qApp->thread());
+    qApp->installEventFilter(s.popupWatcher);
   }
   return s.dispatcher;
 }
@@ -153,32 +162,30 @@ WParam wheelWParam(const QWheelEvent *we, int delta) {
   return static_cast<WParam>(static_cast<int32_t>((static_cast<uint32_t>(delta) << 16) | keys));
 }
 
+bool PopupWatcher::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() != QEvent::MouseMove) return false;
+  QWidget *popup = QApplication::activePopupWidget();
+  if (!popup || watched != popup) return false;
+  State &s = state();
+  const QPoint global = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+  for (QWidget *w = QApplication::widgetAt(global); w && w != popup; w = w->parentWidget()) {
+    auto it = s.byWidget.constFind(w);
+    if (it == s.byWidget.constEnd()) continue;
+    WindowRecord *rec = record(it.value());
+    if (rec && isHooked(*rec)) {
+      SendMessage(it.value(), WM_SETCURSOR, it.value(), HTCAPTION);
+      break;
+    }
+  }
+  return false;
+}
+
 bool Dispatcher::eventFilter(QObject *watched, QEvent *event) {
   const QEvent::Type type = event->type();
   if (type != QEvent::Paint && type != QEvent::Wheel && type != QEvent::Enter && type != QEvent::MouseMove &&
       type != QEvent::Show && type != QEvent::Resize)
     return false;
   State &s = state();
-
-  // Menu mode: a popup holds the mouse; the window under the pointer is told with hit-test code 2.
-  if (type == QEvent::MouseMove) {
-    QWidget *popup = QApplication::activePopupWidget();
-    if (popup && watched == popup) {
-      const QPoint global = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
-      QWidget *under = QApplication::widgetAt(global);
-      for (QWidget *w = under; w && w != popup; w = w->parentWidget()) {
-        auto it = s.byWidget.constFind(w);
-        if (it == s.byWidget.constEnd()) continue;
-        WindowRecord *rec = record(it.value());
-        if (rec && isHooked(*rec)) {
-          SendMessage(it.value(), WM_SETCURSOR, it.value(), HTCAPTION);
-          break;
-        }
-      }
-      return false;
-    }
-  }
-
   auto it = s.byWidget.constFind(watched);
   if (it == s.byWidget.constEnd()) return false;
   const WindowHandle hwnd = it.value();

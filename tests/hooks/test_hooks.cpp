@@ -408,3 +408,21 @@ TEST(ErasePopup, PointerOverTheHookedWindowWhileAMenuIsOpen) {
   QApplication::sendEvent(&menu, &move);
   QTRY_VERIFY(!menu.isVisible());
 }
+
+TEST(SubclassDispatch, EachEventBecomesOneMessage) {
+  PaintedWidget w;
+  w.resize(60, 40);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  const WindowHandle h = windowHandle(&w);
+  Recorder cursor("cursor", eMsgResponse_Postprocess, 0), paint("client", eMsgResponse_Postprocess, 0);
+  AttachMessage(&cursor, h, WM_SETCURSOR);
+  AttachMessage(&paint, h, WM_PAINT);
+  gLog.clear();
+  QEvent enter(QEvent::Enter);
+  QApplication::sendEvent(&w, &enter);
+  w.repaint();
+  EXPECT_EQ(gLog, (QStringList{"cursor", "paint", "client"}));
+  DetachMessage(&cursor, h, WM_SETCURSOR);
+  DetachMessage(&paint, h, WM_PAINT);
+}
