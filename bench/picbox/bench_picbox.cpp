@@ -1,8 +1,9 @@
 // Repaint cost of the picture box's raster view at fit, 100 % and 1000 % for large bitmaps.
 //
 // For each size a 24-bit bitmap (as the raster engine delivers a photo) is shown in a 1600 x 1000
-// picture box. For each zoom the first repaint (which may build reduced copies) and the median of
-// further repaints are timed; a repaint is a synchronous paint of the whole view window.
+// picture box. For each zoom the first repaint, the time until reduced copies built in the background
+// have arrived (0 when none were needed) and the median of further repaints are timed; a repaint is
+// a synchronous paint of the whole view window.
 //
 //   bench_picbox [--repeat N] [--sizes 24,100]     (megapixels)
 #include <QApplication>
@@ -38,6 +39,7 @@ double msSince(const QElapsedTimer &t) { return t.nsecsElapsed() / 1.0e6; }
 
 struct Timing {
   double first = 0;
+  double ready = 0;
   double median = 0;
 };
 
@@ -47,6 +49,10 @@ Timing timeRepaints(RasterView *view, int repeat) {
   t.start();
   view->repaint();
   timing.first = msSince(t);
+  if (view->buildingLevels()) {
+    while (view->buildingLevels()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    timing.ready = msSince(t);
+  }
   std::vector<double> runs;
   for (int i = 0; i < repeat; ++i) {
     t.restart();
@@ -74,7 +80,7 @@ int main(int argc, char **argv) {
     }
   }
 
-  std::printf("%-8s %-12s %-7s %12s %14s\n", "image", "pixels", "zoom", "first ms", "repaint ms");
+  std::printf("%-8s %-12s %-7s %10s %14s %12s\n", "image", "pixels", "zoom", "first ms", "copies ready", "repaint ms");
   for (int mp : sizes) {
     // 3:2 photo proportions.
     const int width = int(std::lround(std::sqrt(mp * 1.0e6 * 1.5)));
@@ -96,8 +102,8 @@ int main(int argc, char **argv) {
 
     const auto report = [&](const char *zoom) {
       const Timing t = timeRepaints(view, repeat);
-      std::printf("%-8s %5dx%-6d %-7s %12.1f %14.2f\n", QString::number(mp).append(" MP").toUtf8().constData(), width,
-                  height, zoom, t.first, t.median);
+      std::printf("%-8s %5dx%-6d %-7s %10.1f %14.1f %12.2f\n", QString::number(mp).append(" MP").toUtf8().constData(),
+                  width, height, zoom, t.first, t.ready, t.median);
       std::fflush(stdout);
     };
 
@@ -118,8 +124,8 @@ int main(int argc, char **argv) {
         view->setDstLeft(view->dstRect().left() - 37);
         view->repaint();
       }
-      std::printf("%-8s %5dx%-6d %-7s %12s %14.2f\n", QString::number(mp).append(" MP").toUtf8().constData(), width,
-                  height, "pan", "-", msSince(t) / steps);
+      std::printf("%-8s %5dx%-6d %-7s %10s %14s %12.2f\n", QString::number(mp).append(" MP").toUtf8().constData(),
+                  width, height, "pan", "-", "-", msSince(t) / steps);
     }
   }
   return 0;

@@ -163,15 +163,25 @@ QImage ImagePyramid::fastPiece(const QRect &sourcePixels) {
   return piece.convertToFormat(format);
 }
 
-void ImagePyramid::draw(QPainter &painter, const QRectF &target, const QRectF &source, const QRect &clip) {
+int ImagePyramid::levelFor(const QRectF &target, const QRectF &source) {
+  if (target.isEmpty() || source.isEmpty()) return 0;
+  const double scale = std::min(target.width() / source.width(), target.height() / source.height());
+  return scale < 1 ? levelForScale(scale) : 0;
+}
+
+void ImagePyramid::appendLevel(const QImage &level) {
+  if (!levels_.empty() && !level.isNull()) levels_.push_back(level);
+}
+
+void ImagePyramid::draw(QPainter &painter, const QRectF &target, const QRectF &source, const QRect &clip,
+                        bool buildMissing) {
   if (isNull() || target.isEmpty() || source.isEmpty()) return;
   const QRectF visible = target.intersected(QRectF(clip));
   if (visible.isEmpty()) return;
 
-  const double scaleX = target.width() / source.width();
-  const double scaleY = target.height() / source.height();
-  const double scale = std::min(scaleX, scaleY);
-  const int k = scale < 1 ? levelForScale(scale) : 0;
+  const double scale = std::min(target.width() / source.width(), target.height() / source.height());
+  int k = levelFor(target, source);
+  if (!buildMissing) k = std::min(k, levelsBuilt() - 1);
   const QImage &lv = level(k);  // may add levels: take references to levels_ only after it
   const int kk = static_cast<int>(&lv - levels_.data());
   const QImage &base = levels_.front();
@@ -199,7 +209,12 @@ void ImagePyramid::draw(QPainter &painter, const QRectF &target, const QRectF &s
   painter.save();
   painter.setClipRect(visible, Qt::IntersectClip);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, scale < kSharpScale);
-  if (kk == 0 && !isFastFormat(lv.format())) {
+  if (kk == 0 && scale < 0.5 && !isFastFormat(lv.format())) {
+    // A reduction straight from a large bitmap (its copies are still being built): sample only the
+    // target's pixels instead of converting the whole visible source.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(ti, lv, QRectF(si));
+  } else if (kk == 0 && !isFastFormat(lv.format())) {
     const QImage piece = fastPiece(si);
     if (piece.size() == lv.size())
       painter.drawImage(ti, piece, QRectF(si));

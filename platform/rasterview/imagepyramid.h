@@ -31,8 +31,17 @@ class ImagePyramid {
   bool isNull() const { return image().isNull(); }
 
   // Draws `source` (bitmap pixels) into `target` (device pixels), only inside `clip` (device pixels).
-  // Does nothing for an empty image, source or target.
-  void draw(QPainter &painter, const QRectF &target, const QRectF &source, const QRect &clip);
+  // Does nothing for an empty image, source or target. With buildMissing false, a reduction whose
+  // copy is not built yet is drawn from the smallest copy there is (the owner builds the rest
+  // elsewhere and hands it over with appendLevel).
+  void draw(QPainter &painter, const QRectF &target, const QRectF &source, const QRect &clip,
+            bool buildMissing = true);
+  // The level a draw of `source` into `target` reads from.
+  static int levelFor(const QRectF &target, const QRectF &source);
+  // The smallest copy built so far.
+  const QImage &lastLevel() const { return levels_.empty() ? empty_ : levels_.back(); }
+  // Adds the next level, made elsewhere by halve(lastLevel()).
+  void appendLevel(const QImage &level);
 
   // The copy of level `level` (0 = the bitmap), building missing levels; stops at 1 x 1.
   const QImage &level(int level);

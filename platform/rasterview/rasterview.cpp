@@ -1,6 +1,8 @@
 #include "platform/rasterview/rasterview.h"
 
+#include <QCoreApplication>
 #include <QCursor>
+#include <QThreadPool>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -75,7 +77,8 @@ int buttonCodeFromQt(Qt::MouseButton button) {
   }
 }
 
-RasterView::RasterView(QWidget *parent) : QWidget(parent) {
+RasterView::RasterView(QWidget *parent)
+    : QWidget(parent), buildToken_(std::make_shared<BuildToken>(BuildToken{this})) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
   setAutoFillBackground(false);
@@ -139,8 +142,14 @@ void RasterView::load(const QString &path, int bitsPerPixel, int page, int count
 
 void RasterView::setPicture(const QImage &picture) { newBitmap(picture); }
 
+void RasterView::bitmapChanged() {
+  // Levels still being built belong to the old bitmap: their result is dropped on arrival.
+  ++generation_;
+}
+
 void RasterView::newBitmap(const QImage &image) {
   pyramid_.setImage(image);
+  bitmapChanged();
   if (autoSetRects_ && !image.isNull()) {
     const QRectF whole(0, 0, bitmapWidth(), bitmapHeight());
     src_ = whole;
@@ -152,6 +161,7 @@ void RasterView::newBitmap(const QImage &image) {
 
 void RasterView::clearBitmap() {
   pyramid_.clear();
+  bitmapChanged();
   changed();
 }
 
@@ -160,6 +170,7 @@ void RasterView::invert() {
     throw ComponentError(raster::kRasterErrorBase + int(raster::Result::InvalidArgument),
                          QString::fromLatin1(raster::kRasterErrorSource), QStringLiteral("There is no bitmap to invert."));
   pyramid_.setImage(raster::invert(bitmap()));
+  bitmapChanged();
   changed();
 }
 
@@ -336,7 +347,50 @@ QRectF RasterView::sourcePixels() const {
 }
 
 void RasterView::paintBitmap(QPainter &painter, const QRectF &target, const QRect &clip) {
-  pyramid_.draw(painter, target, sourcePixels(), clip);
+  const QRectF source = sourcePixels();
+  const int level = ImagePyramid::levelFor(target, source);
+  const QImage &last = pyramid_.lastLevel();
+  if (level < pyramid_.levelsBuilt() || qint64(last.width()) * last.height() < kBackgroundBuildPixels) {
+    pyramid_.draw(painter, target, source, clip);
+    return;
+  }
+  requestLevels(level);
+  pyramid_.draw(painter, target, source, clip, false);
+}
+
+void RasterView::requestLevels(int level) {
+  if (building_) return;  // the next paint after the arrival asks again if more are needed
+  building_ = true;
+  const QImage from = pyramid_.lastLevel();  // shared, never written while shared
+  const int count = level - (pyramid_.levelsBuilt() - 1);
+  const int generation = generation_;
+  const std::weak_ptr<BuildToken> token = buildToken_;
+  QThreadPool::globalInstance()->start([from, count, generation, token] {
+    std::vector<QImage> made;
+    QImage current = from;
+    for (int i = 0; i < count && !token.expired(); ++i) {
+      if (current.width() <= 1 && current.height() <= 1) break;
+      current = ImagePyramid::halve(current);
+      if (current.isNull()) break;
+      made.push_back(current);
+    }
+    QMetaObject::invokeMethod(
+        qApp,
+        [token, generation, made = std::move(made)] {
+          if (const auto alive = token.lock()) alive->view->levelsArrived(generation, made);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void RasterView::levelsArrived(int generation, const std::vector<QImage> &levels) {
+  building_ = false;
+  if (generation != generation_) {
+    update();  // the bitmap changed meanwhile: the next paint asks for its own levels
+    return;
+  }
+  for (const QImage &level : levels) pyramid_.appendLevel(level);
+  update();
 }
 
 void RasterView::paintEvent(QPaintEvent *event) {

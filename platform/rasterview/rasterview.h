@@ -12,7 +12,10 @@
 // band — is in its coordinate unit: 1 = twips (the start value), 3 = pixels. Changing the unit
 // converts the stored rectangles.
 //
-// Painting stays fast at any size and zoom: see ImagePyramid. The painting switch only stops the
+// Painting stays fast at any size and zoom: see ImagePyramid. Reduced copies of large bitmaps are
+// built on a worker thread the first time a zoom needs them; until they arrive (a fraction of a
+// second for 100 MP) the view paints from the smallest copy it has and repaints when they come.
+// The painting switch only stops the
 // view from scheduling repaints for its own changes (so a sequence of changes is drawn once, when it
 // is switched on again); a repaint the window system asks for always shows the current state.
 //
@@ -29,6 +32,8 @@
 #include <QRectF>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "platform/raster/rasterengine.h"
 #include "platform/rasterview/imagepyramid.h"
@@ -195,6 +200,13 @@ class RasterView : public QWidget {
 
   // Number of paint events handled (for tests and benchmarks).
   int paintCount() const { return paintCount_; }
+  // Reduced copies of the bitmap built so far (1 = the bitmap alone), and whether more are being
+  // built in the background.
+  int pyramidLevels() const { return pyramid_.levelsBuilt(); }
+  bool buildingLevels() const { return building_; }
+  // Reduced copies are built in the background when the copy they start from has at least this
+  // many pixels; meanwhile the view paints from the smallest copy it has.
+  static constexpr qint64 kBackgroundBuildPixels = 4 * 1024 * 1024;
 
  Q_SIGNALS:
   void clicked();
@@ -225,6 +237,17 @@ class RasterView : public QWidget {
   void paintGlass(QPainter &painter);
   void applyCursor();
   QPoint parentOrigin() const;
+  void bitmapChanged();
+  void requestLevels(int level);
+  void levelsArrived(int generation, const std::vector<QImage> &levels);
+
+  // Shared with background builds: they hand their result over only while it lives.
+  struct BuildToken {
+    RasterView *view;
+  };
+  std::shared_ptr<BuildToken> buildToken_;
+  int generation_ = 0;
+  bool building_ = false;
 
   ImagePyramid pyramid_;
   raster::FileInfo info_;

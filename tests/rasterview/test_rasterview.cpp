@@ -229,6 +229,37 @@ TEST_F(View, RenderAndPointConversion) {
   EXPECT_EQ(view->bitmapToClient(b), QPointF(60, 60));
 }
 
+TEST_F(View, LargeBitmapsGetTheirReducedCopiesInTheBackground) {
+  // 3000 x 3000 one-pixel stripes shown at 1/20: painted at once from the bitmap, then smooth grey
+  // once the reduced copies have arrived.
+  QImage stripes(3000, 3000, QImage::Format_RGB32);
+  for (int y = 0; y < stripes.height(); ++y) {
+    auto *line = reinterpret_cast<QRgb *>(stripes.scanLine(y));
+    for (int x = 0; x < stripes.width(); ++x) line[x] = (x % 2) ? 0xFFFFFFFF : 0xFF000000;
+  }
+  view->setPicture(stripes);
+  view->setDstRect(0, 0, 150, 150);
+  view->grab();
+  EXPECT_EQ(view->pyramidLevels(), 1);
+  QTRY_VERIFY_WITH_TIMEOUT(view->pyramidLevels() >= 5, 10000);
+  EXPECT_FALSE(view->buildingLevels());
+  EXPECT_NEAR(qGray(view->grab().toImage().pixel(70, 70)), 128, 12);
+
+  // A bitmap replaced while its copies are being built never receives them.
+  view->setPicture(stripes);
+  view->setDstRect(0, 0, 150, 150);
+  view->grab();
+  ASSERT_TRUE(view->buildingLevels());
+  view->setPicture(QImage(3000, 3000, QImage::Format_RGB32));
+  QTRY_VERIFY_WITH_TIMEOUT(!view->buildingLevels(), 10000);
+  EXPECT_EQ(view->pyramidLevels(), 1);
+  // A view destroyed while building is never called back.
+  view->grab();
+  delete view;
+  view = nullptr;
+  QTest::qWait(300);
+}
+
 TEST_F(View, LoadsThroughTheEngine) {
   QTemporaryDir dir;
   const QString path = dir.filePath("p.png");
