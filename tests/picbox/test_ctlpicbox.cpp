@@ -532,6 +532,8 @@ TEST_F(PicBox, OneWheelEventPerTurnOverEachHookedWindow) {
   EXPECT_EQ(log.wheels, std::vector<int>({120}));
   sendWheel(pb, -120);
   EXPECT_EQ(log.wheels, std::vector<int>({120, -120}));
+  sendWheel(pb->picBackground(), 240);
+  EXPECT_EQ(log.wheels, std::vector<int>({120, -120, 240}));
   EXPECT_EQ(hostWheels, 0);
 }
 
