@@ -25,9 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const FileInfo info = fileInfoFromData(bytes);
   if (!info.ok()) return 0;
   // Pixels of these come from libvips' loaders.
-  if (info.formatName == QLatin1String("heif") || info.formatName == QLatin1String("jpeg2000") ||
-      info.formatName == QLatin1String("xwd"))
-    return 0;
+  if (info.formatName == QLatin1String("heif") || info.formatName == QLatin1String("jpeg2000")) return 0;
   try {
     LoadOptions options;
     options.maxSize = QSize(256, 256);

@@ -948,7 +948,7 @@ const std::vector<Reader> &readers() {
       {"sunras", sunSniff, sunInfo, sunDecode},
       {"msp", mspSniff, mspInfo, mspDecode},
       {"flic", flicSniff, flicInfo, flicDecode},
-      {"xwd", xwdSniff, xwdInfo, nullptr},
+      {"xwd", xwdSniff, xwdInfo, xwdDecode},
       {"heif", heifSniff, vipsInfo, nullptr},
       {"svg", svgSniff, svgInfo, svgDecode},
       {"xpm", xpmSniff, xpmInfo, xpmDecode},

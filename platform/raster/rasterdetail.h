@@ -138,6 +138,7 @@ void mspInfo(const Source &s, int page, FileInfo &info);
 QImage mspDecode(const Source &s, int page, const FileInfo &info, const DecodeHints &hints);
 void flicInfo(const Source &s, int page, FileInfo &info);
 QImage flicDecode(const Source &s, int page, const FileInfo &info, const DecodeHints &hints);
+QImage xwdDecode(const Source &s, int page, const FileInfo &info, const DecodeHints &hints);
 void pcdInfo(const Source &s, int page, FileInfo &info);
 QImage pcdDecode(const Source &s, int page, const FileInfo &info, const DecodeHints &hints);
 void wmfInfo(const Source &s, int page, FileInfo &info);

@@ -298,6 +298,49 @@ TEST(FileInfoFixtures, WbmpAndDcx) {
   EXPECT_EQ(maxChannelDifference(loadPageFromData(dcx, 2), loadPage(good("pil184.pcx"))), 0);
 }
 
+// An X11 window dump: header of 25 big-endian words, the window name, the colour map, the pixels.
+QByteArray xwd(int bitsPerPixel, const std::vector<uint32_t> &pixels, int w, int h, const std::vector<QRgb> &colours) {
+  QByteArray out;
+  auto be32 = [&](uint32_t v) { out.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v)); };
+  const uint32_t bytesPerLine = uint32_t(w * bitsPerPixel / 8);
+  const uint32_t header[25] = {104, 7, 2, uint32_t(bitsPerPixel == 8 ? 8 : 24), uint32_t(w), uint32_t(h), 0, 1, 32, 1, 32,
+                               uint32_t(bitsPerPixel), bytesPerLine, uint32_t(bitsPerPixel == 8 ? 3 : 4), 0xFF0000, 0xFF00, 0xFF,
+                               8, uint32_t(colours.size()), uint32_t(colours.size()), uint32_t(w), uint32_t(h), 0, 0, 0};
+  for (uint32_t v : header) be32(v);
+  out.append("win", 4);
+  for (size_t i = 0; i < colours.size(); ++i) {
+    be32(uint32_t(i));
+    for (int c : {qRed(colours[i]), qGreen(colours[i]), qBlue(colours[i])}) out.append(char(c)).append(char(c));
+    out.append(char(7)).append(char(0));
+  }
+  for (uint32_t p : pixels) {
+    if (bitsPerPixel == 8) out.append(char(p));
+    else be32(p);
+  }
+  return out;
+}
+
+TEST(FileInfoFixtures, XWindowDumps) {
+  const QByteArray trueColour = xwd(32, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}, 2, 2, {});
+  FileInfo info = fileInfoFromData(trueColour);
+  ASSERT_TRUE(info.ok()) << info.error.toStdString();
+  EXPECT_EQ(info.formatCode, FormatCode::Xwd11);
+  EXPECT_EQ(info.bitsPerPixel, 32);
+  QImage image = loadPageFromData(trueColour);
+  EXPECT_EQ(image.pixel(0, 0), qRgb(255, 0, 0));
+  EXPECT_EQ(image.pixel(1, 1), qRgb(255, 255, 255));
+
+  const QByteArray mapped = xwd(8, {1, 0, 0, 1}, 2, 2, {qRgb(10, 20, 30), qRgb(200, 100, 50)});
+  info = fileInfoFromData(mapped);
+  ASSERT_TRUE(info.ok()) << info.error.toStdString();
+  EXPECT_EQ(info.bitsPerPixel, 8);
+  image = loadPageFromData(mapped);
+  EXPECT_EQ(image.pixel(0, 0), qRgb(200, 100, 50));
+  EXPECT_EQ(image.pixel(1, 0), qRgb(10, 20, 30));
+  // Cut short: refused.
+  EXPECT_EQ(resultOfCall([&] { loadPageFromData(mapped.left(mapped.size() - 1)); }), Result::Corrupt);
+}
+
 TEST(ErrorReporting, ThrownErrorsCarryNumberSourceAndReason) {
   try {
     loadPage(QStringLiteral("/nonexistent/folder/x.png"));
