@@ -470,7 +470,7 @@ void ctlPicBox::ZoomStep(bool zoomIn) {
   LEAD1_->show();
 }
 
-void ctlPicBox::ZoomSetRatio(float &sngZoomRatio) {
+void ctlPicBox::ZoomSetRatio(float sngZoomRatio) {
   if (mblnIsBitmapLoaded) ApplyZoomRatio(sngZoomRatio);
 }
 
@@ -600,6 +600,7 @@ void ctlPicBox::StopMagnifier() {
 }
 
 void ctlPicBox::mousePressEvent(QMouseEvent *event) {
+  mblnSurfaceDoubleClick = false;
   const QPointF p = event->position() - QPointF(contentsRect().topLeft());
   int16_t button = int16_t(buttonCodeFromQt(event->button()));
   int16_t shift = int16_t(shiftMaskFromQt(event->modifiers()));
@@ -610,11 +611,14 @@ void ctlPicBox::mousePressEvent(QMouseEvent *event) {
 
 void ctlPicBox::mouseReleaseEvent(QMouseEvent *event) {
   event->accept();
-  if (rect().contains(event->position().toPoint())) Q_EMIT MouseClick();
+  const bool click = !mblnSurfaceDoubleClick && rect().contains(event->position().toPoint());
+  mblnSurfaceDoubleClick = false;
+  if (click) Q_EMIT MouseClick();
 }
 
 void ctlPicBox::mouseDoubleClickEvent(QMouseEvent *event) {
   event->accept();
+  mblnSurfaceDoubleClick = true;
   Q_EMIT MouseDblClick();
 }
 
@@ -630,12 +634,9 @@ void ctlPicBox::wheelEvent(QWheelEvent *event) {
 
 // ---- Files, pictures, clipboard ------------------------------------------------------------------
 
-void ctlPicBox::FileOpen(QString &strFileName) {
-  int32_t page = 1;
-  FileOpenWithPage(strFileName, page);
-}
+void ctlPicBox::FileOpen(const QString &strFileName) { FileOpenWithPage(strFileName, 1); }
 
-void ctlPicBox::FileOpenWithPage(QString &strFileName, int32_t &lngPageNumber) {
+void ctlPicBox::FileOpenWithPage(const QString &strFileName, int32_t lngPageNumber) {
   try {
     mstrCurrentFileName = strFileName;
     mlngPageNumber = lngPageNumber;
@@ -701,7 +702,7 @@ void ctlPicBox::SavePictureToFile(const QString &) {
 
 QImage ctlPicBox::GetPicture() const { return LEAD1_->picture(); }
 
-void ctlPicBox::SetPicture(QImage &objPicture) {
+void ctlPicBox::SetPicture(const QImage &objPicture) {
   LEAD1_->setPicture(objPicture);
   msngDisplayedWidth = float(LEAD1_->bitmapWidth());
   msngDisplayedHeight = float(LEAD1_->bitmapHeight());
@@ -738,8 +739,7 @@ void ctlPicBox::GetClientSize(float &sngLeft, float &sngTop, float &sngWidth, fl
 
 void ctlPicBox::CopyToClipboard() { LEAD1_->copyToClipboard(kClipboardFlags); }
 
-int16_t ctlPicBox::Render(DeviceContext &hPrinterDC, float &sngLeft, float &sngTop, float &sngWidth,
-                          float &sngHeight) {
+int16_t ctlPicBox::Render(DeviceContext hPrinterDC, float sngLeft, float sngTop, float sngWidth, float sngHeight) {
   return int16_t(LEAD1_->render(hPrinterDC, sngLeft, sngTop, sngWidth, sngHeight));
 }
 

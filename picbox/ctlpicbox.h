@@ -11,6 +11,9 @@
 // own size and the work area are in twips. The zoom ratio is the destination width divided by the
 // natural width, in percent. The arithmetic lives in picbox/zoomfit.h.
 //
+// Arguments the old interface passed by reference are taken by value or const reference where the
+// control never writes them back; event arguments stay references (handlers may change them).
+//
 // Loading is two-phase: FileOpen/FileOpenWithPage read the file information and raise
 // BeforeFileOpen with the expected size; the host then calls FileOpenAction, which loads and shows
 // the page. Errors: accessors never validate; operations on the raster view raise the engine's
@@ -67,11 +70,11 @@ class ctlPicBox : public QFrame {
   bool ClientVisible() const;
   void setClientVisible(bool value);
   void CopyToClipboard();
-  void FileOpen(QString &strFileName);
+  void FileOpen(const QString &strFileName);
   void FileOpenAction();
   int16_t FileOpenSilent(const QString &strFileName);
   int16_t FileOpenSilentWithPage(const QString &strFileName, int32_t lngPageNumber);
-  void FileOpenWithPage(QString &strFileName, int32_t &lngPageNumber);
+  void FileOpenWithPage(const QString &strFileName, int32_t lngPageNumber);
   void FileSave(const QString &strFileName);
   void ForceResizeEvent();
   void GetClientBitmapSize(float &ClientBitmapWidth, float &ClientBitmapHeight);
@@ -110,11 +113,11 @@ class ctlPicBox : public QFrame {
   void setRasterizeViewportWidth(const int16_t &value);
   // Draws the bitmap into a device context (a PainterDC of platform/rasterview, or a painting
   // window's context) at the rectangle in that context's units; the view's result code.
-  int16_t Render(DeviceContext &hPrinterDC, float &sngLeft, float &sngTop, float &sngWidth, float &sngHeight);
+  int16_t Render(DeviceContext hPrinterDC, float sngLeft, float sngTop, float sngWidth, float sngHeight);
   void SavePictureToFile(const QString &strFileName);
   float ScaleHeight() const;
   float ScaleWidth() const;
-  void SetPicture(QImage &objPicture);
+  void SetPicture(const QImage &objPicture);
   float SnapWindowMarginHeight() const { return msngSnapWindowMarginHeight; }
   void setSnapWindowMarginHeight(float value) { msngSnapWindowMarginHeight = value; }
   float SnapWindowMarginWidth() const { return msngSnapWindowMarginWidth; }
@@ -136,7 +139,7 @@ class ctlPicBox : public QFrame {
   void ZoomOut();
   float ZoomRatio() const { return static_cast<float>(mdblZoomRatio); }
   float ZoomRatioMinLimit() const { return msngZoomRatioMinLimit; }
-  void ZoomSetRatio(float &sngZoomRatio);
+  void ZoomSetRatio(float sngZoomRatio);
   bool ZoomStretchToWindow() const { return mblnZoomStretchToWindow; }
   void setZoomStretchToWindow(bool value);
   void ZoomWindow();
@@ -258,6 +261,7 @@ class ctlPicBox : public QFrame {
   Area mWorkArea;
   LayoutState mLayoutState = LayoutState::Fits;
   bool mblnZoomWindowArmed = false;
+  bool mblnSurfaceDoubleClick = false;  // the release ending a double click is no click
   QString mstrCurrentFileName;
   int32_t mlngPageNumber = 1;
 };
