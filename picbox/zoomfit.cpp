@@ -159,8 +159,7 @@ Rect zoomedDestination(const Rect &dst, double rw, double rh, double sw, double 
 ApplyResult applyZoomRatio(double ratio, const Rect &dst, double rw, double rh, double sw, double sh,
                            double nw, double nh, double minLimit) {
   ApplyResult result;
-  if (single(ratio) < single(kMinRatio) || single(ratio) < single(minLimit) || single(ratio) > single(kMaxRatio))
-    return result;
+  if (!ratioInRange(ratio) || single(ratio) < single(minLimit)) return result;  // NaN is refused too
   const double w2 = nw * ratio / 100;
   if (single(w2) == single(dst.width)) {
     result.outcome = ApplyOutcome::RatioOnly;

@@ -405,8 +405,12 @@ TEST_F(PicBox, ZoomStepsRatiosAndLimits) {
   EXPECT_FLOAT_EQ(pb->ZoomRatio(), 100);
   EXPECT_FLOAT_EQ(pb->ImageDSTWidth(), 400);
   EXPECT_FLOAT_EQ(pb->ImageDSTHeight(), 300);
-  // Fits: the view is the image's size, centred.
+  // Fits: the view is the image's size, centred, on the control's black surface.
   EXPECT_EQ(clientSize(), QRectF(200, 250, 400, 300));
+  const QImage shot = pb->grab().toImage();
+  EXPECT_EQ(QColor(shot.pixel(205, 260)), QColor(Qt::red));
+  EXPECT_EQ(QColor(shot.pixel(595, 540)), QColor(Qt::blue));
+  EXPECT_EQ(QColor(shot.pixel(100, 100)), QColor(Qt::black));
 }
 
 TEST_F(PicBox, SnapTakesTheImageSizeWithinTheWorkArea) {

@@ -1,6 +1,7 @@
 // Table tests of the picture box's zoom and fit arithmetic.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 
 #include "picbox/zoomfit.h"
@@ -161,7 +162,8 @@ TEST(ZoomFit, ApplyZoomRatioLimitsAndNoOp) {
   };
   for (const Case &c : {Case{20, ApplyOutcome::Refused}, Case{1000.5, ApplyOutcome::Refused},
                         Case{1000, ApplyOutcome::Applied}, Case{100, ApplyOutcome::RatioOnly},
-                        Case{50, ApplyOutcome::Refused}}) {  // below the minimum of 60 given here
+                        Case{50, ApplyOutcome::Refused},  // below the minimum of 60 given here
+                        Case{std::nan(""), ApplyOutcome::Refused}}) {
     SCOPED_TRACE(c.ratio);
     EXPECT_EQ(applyZoomRatio(c.ratio, dst, 1000, 500, 1000, 1000, 1000, 500, 60).outcome, c.outcome);
   }
