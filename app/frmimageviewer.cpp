@@ -9,7 +9,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/win/metrics.h"
 #include "settings/clsappsettings.h"
-#include "thumbs/filejob.h"
+#include "outside/imagefiledialog.h"
 
 namespace ombrix {
 
@@ -31,16 +31,6 @@ bool readFlag(clsAppSettings &settings, const QString &section, const QString &k
   }
 }
 
-// Fills the list with one record for the named file; false when it cannot be read as an image.
-bool loadFileList(clsFileLists &list, const QString &fileName) {
-  QString error;
-  const std::optional<clsFileList> record = thumbs::recordForFile(fileName, 1, &error);
-  if (!record) return false;
-  list.RemoveAll();
-  list.Add(*record);
-  return true;
-}
-
 }  // namespace
 
 frmImageViewer::frmImageViewer(QWidget *parent) : QMainWindow(parent) {
@@ -56,7 +46,7 @@ void frmImageViewer::Load() {
   if (gblnStartedWithFile) {
     auto list = std::make_shared<clsFileLists>();
     bool ok = false;
-    step([&] { ok = loadFileList(*list, gstrCommandFile); });
+    step([&] { ok = clsImageFileDialog().LoadFileList(*list, gstrCommandFile); });
     if (ok) {
       GetFileLists(list);
     } else {

@@ -53,7 +53,9 @@ void Main(const QStringList &arguments) {
   try {
     clsAppSettings settings;
     settings.Init(kCompanyName, kAppName);
-    gstrAppDir = settings.GetSetting("InstallDir", "App", Variant(QString())).toText();
+    // Without an installer's setting the install folder is where the program is, so the help file
+    // built beside it is found.
+    gstrAppDir = settings.GetSetting("InstallDir", "App", Variant(QCoreApplication::applicationDirPath())).toText();
   } catch (...) {
     gstrAppDir.clear();
   }

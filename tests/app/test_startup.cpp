@@ -69,6 +69,7 @@ TEST_F(StartUp, NoFileStartsTheExplorer) {
   ASSERT_TRUE(isExplorerLoaded());
   EXPECT_TRUE(ThumbExplorer().isVisible());
   EXPECT_FALSE(gblnStartedWithFile);
+  EXPECT_EQ(gstrAppDir, QCoreApplication::applicationDirPath());  // no installer setting
   // The explorer keeps a reference to the viewer, which is loaded but hidden.
   ASSERT_TRUE(isViewerLoaded());
   EXPECT_FALSE(ImageViewer().isVisible());
