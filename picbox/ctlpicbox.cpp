@@ -236,9 +236,8 @@ void ctlPicBox::paintEvent(QPaintEvent *event) {
   painter.setClipRect(client & event->rect());
   painter.fillRect(client, translateColor(ColorRef(mlngSurfaceColor), Qt::black));
   if (mblnShowPicture) {
-    static QPixmap pixmap;  // converted once: the picture never changes
-    if (pixmap.isNull()) pixmap = QPixmap::fromImage(mpicBackground);
-    painter.drawPixmap(client.topLeft(), pixmap);
+    if (mpixBackground.isNull()) mpixBackground = QPixmap::fromImage(mpicBackground);  // converted once
+    painter.drawPixmap(client.topLeft(), mpixBackground);
   }
   painter.setClipping(false);
   drawFrame(&painter);

@@ -25,6 +25,7 @@
 
 #include <QFrame>
 #include <QImage>
+#include <QPixmap>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -226,6 +227,7 @@ class ctlPicBox : public QFrame {
   std::unique_ptr<clsMouseWheel> mobjMouseWheel3;
   std::unique_ptr<clsDesktopArea> mobjDesktopArea;
   QImage mpicBackground;  // picBackground's picture
+  QPixmap mpixBackground;  // the same, ready for painting
   bool mblnShowPicture = false;  // the control's own picture is the background picture
   int32_t mlngSurfaceColor = 0;  // the control's own background colour
 
