@@ -11,6 +11,7 @@
 #include <QSvgRenderer>
 #include <cmath>
 #include <csetjmp>
+#include <mutex>
 #include <cstdio>
 
 // jpeglib.h needs size_t and FILE declared first.
@@ -38,6 +39,13 @@ int bitsToBpp(int bits) {
 
 // --- Qt's readers ---------------------------------------------------------------------------------
 
+// Qt's allocation limit is one process-wide value: it is set once here and again by setLimits(),
+// never per read, so that readers on several threads do not race on it.
+void applyQtAllocationLimit() {
+  static std::once_flag once;
+  std::call_once(once, [] { updateQtAllocationLimit(limits()); });
+}
+
 QImage qtDecode(const Source &s, const char *format, int page, const DecodeHints &hints, QSize natural,
                 bool scaledDecode) {
   QByteArray bytes = s.bytes();
@@ -45,7 +53,7 @@ QImage qtDecode(const Source &s, const char *format, int page, const DecodeHints
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, format);
   reader.setAutoTransform(false);
-  reader.setAllocationLimit(int(std::min<int64_t>(limits().maxMemoryBytes / (1024 * 1024) + 1, INT32_MAX)));
+  applyQtAllocationLimit();
   if (scaledDecode && hints.maxSize.isValid() && !hints.maxSize.isEmpty() && natural.isValid() &&
       (natural.width() > hints.maxSize.width() || natural.height() > hints.maxSize.height())) {
     reader.setScaledSize(natural.scaled(hints.maxSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
@@ -925,6 +933,10 @@ bool flicSniff(const uint8_t *d, size_t n) {
 bool pcdSniff(const uint8_t *d, size_t n) { return n >= 0x30000 && std::memcmp(d + 0x800, "PCD_IPI", 7) == 0; }
 
 }  // namespace
+
+void updateQtAllocationLimit(const Limits &l) {
+  QImageReader::setAllocationLimit(int(std::min<int64_t>(l.maxMemoryBytes / (1024 * 1024) + 1, INT32_MAX)));
+}
 
 const std::vector<Reader> &readers() {
   static const std::vector<Reader> table = {

@@ -104,6 +104,9 @@ const std::vector<Reader> &readers();
 // The reader that recognises the content, or nullptr.
 const Reader *findReader(const uint8_t *data, size_t size);
 
+// Qt's process-wide allocation limit for its image readers, from the engine's memory limit.
+void updateQtAllocationLimit(const Limits &limits);
+
 // Checks width/height against the limits; throws TooLarge / Corrupt.
 void checkDimensions(int width, int height, const QString &name);
 // Allocates a QImage after the limit checks; throws TooLarge when allocation fails.

@@ -25,8 +25,11 @@ Limits limits() {
 }
 
 void setLimits(const Limits &value) {
-  std::lock_guard<std::mutex> lock(gLimitsMutex);
-  gLimits = value;
+  {
+    std::lock_guard<std::mutex> lock(gLimitsMutex);
+    gLimits = value;
+  }
+  detail::updateQtAllocationLimit(value);
 }
 
 Result resultOf(const ComponentError &error) {
