@@ -90,7 +90,7 @@ void sendWheel(QWidget *w, int delta, Qt::KeyboardModifiers mods = Qt::NoModifie
   QWheelEvent ev(local, w->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, mods,
                  Qt::NoScrollPhase, false);
   QSpontaneKeyEvent::setSpontaneous(&ev);
-  QApplication::sendEvent(w, &ev);
+  qApp->notify(w, &ev);  // sendEvent would clear the spontaneous flag
 }
 
 }  // namespace
@@ -253,6 +253,30 @@ TEST(MouseWheel, NotchGivesPlusMinus120WithAnyModifier) {
   EXPECT_EQ(deltas.size(), 5);
   EXPECT_EQ(hook.hookedWindow(), 0);
   hook.UnHook();  // not hooked: nothing happens
+}
+
+TEST(MouseWheel, WheelOverAChildReachesTheHookedParent) {
+  QWidget parent;
+  parent.resize(100, 100);
+  auto *child = new QWidget(&parent);  // a plain widget ignores the wheel, which then goes to its parent
+  child->setGeometry(10, 10, 50, 50);
+  parent.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+  clsMouseWheel hook;
+  QList<int> got;
+  QObject::connect(&hook, &clsMouseWheel::MouseWheelRotation, [&](qint32 &d) { got << d; });
+  hook.StartHook(windowHandle(&parent));
+  sendWheel(child, -120);
+  EXPECT_EQ(got, QList<int>{-120});
+
+  // A hooked child that consumes the wheel keeps it from its parent.
+  Recorder consume("child", eMsgResponse_Consume, 0);
+  AttachMessage(&consume, windowHandle(child), WM_MOUSEWHEEL);
+  gLog.clear();
+  sendWheel(child, 120);
+  EXPECT_EQ(gLog, QStringList{"child"});
+  EXPECT_EQ(got, QList<int>{-120});
+  DetachMessage(&consume, windowHandle(child), WM_MOUSEWHEEL);
 }
 
 TEST(HookClients, StartHookOnANonWindowRaisesAndLeavesOtherHooksAlone) {
