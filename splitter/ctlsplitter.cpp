@@ -362,6 +362,11 @@ void ctlSplitter::Refresh() {
   if (picSplit_->isVisible()) picSplit_->raise();
 }
 
+bool ctlSplitter::isSettling() const {
+  return tmrSplitterPos_.isActive() || tmrLeftOrTopPaneVisible_.isActive() ||
+         tmrRightOrBottomPaneVisible_.isActive();
+}
+
 void ctlSplitter::resizeEvent(QResizeEvent *) {
   Refresh();
 }

@@ -77,6 +77,8 @@ class ctlSplitter : public QWidget {
 
   // Lays the bar and the panes out.
   Q_INVOKABLE void Refresh();
+  // True while a SplitterPos or a pane's hide or show waits for its 50 ms timer.
+  bool isSettling() const;
 
   // The bar, its position along the axis (twips), and the control's lengths in twips.
   QWidget *picSplit() const { return picSplit_; }

@@ -42,7 +42,8 @@ struct Rig {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     settle();
   }
-  void settle() { QTest::qWait(120); }
+  // Waits until the 50 ms timers have fired (with a deadline).
+  void settle() { QTRY_VERIFY_WITH_TIMEOUT(!sp->isSettling(), 5000); }
 };
 
 }  // namespace
@@ -213,7 +214,7 @@ TEST(Splitter, ShowingANeverHiddenPaneUsesTheOldValues) {
   sp.setLeftOrTopPaneVisible(false);  // no pane control yet: nothing happens, not even the flag
   EXPECT_TRUE(sp.LeftOrTopPaneVisible());
   sp.setLeftOrTopCtl(left);  // applies the flag (true) through its set with old values 0
-  QTest::qWait(120);
+  QTRY_VERIFY(!sp.isSettling());
   EXPECT_EQ(sp.SplitterSize(), 1);
   EXPECT_EQ(sp.SplitterPos(), 0);
 }
