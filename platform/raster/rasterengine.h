@@ -182,8 +182,9 @@ struct VectorSettings {
 
 struct LoadOptions {
   VectorSettings vector;
-  // Decode no larger than this (keeps aspect ratio, may come out larger up to a factor of 2 where
-  // the decoder scales in steps, e.g. JPEG's 1/2, 1/4, 1/8). Empty = full size.
+  // A hint for formats that decode at a reduced scale (JPEG in steps of 1/2, 1/4, 1/8; WebP; SVG):
+  // the result is the smallest such scale that still covers this size, so it may be up to twice
+  // as large. Other formats decode at full size. Empty = full size.
   QSize maxSize;
 };
 

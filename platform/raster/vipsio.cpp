@@ -158,7 +158,7 @@ int magickCode(const char *magick) {
   if (m == "CALS") return 50;
   if (m == "MAC") return 51;
   if (m == "WPG") return 54;
-  if (m == "FITS") return FormatCode::Other;
+  if (m == "PAM" || m == "PFM") return FormatCode::Pam;
   return FormatCode::Other;
 }
 
@@ -212,7 +212,7 @@ void vipsInfo(const Source &s, int page, FileInfo &info) {
     info.yDpi = std::round(yres * 25.4 * 100) / 100;
   }
   // Loaders are named by class ("VipsForeignLoadHeifBuffer").
-  const QByteArray name = QByteArray(loader).toLower().replace("vipsforeignload", "");
+  const QByteArray name = QByteArray(loader).toLower().replace("vipsforeignload", "").replace("buffer", "");
   if (name.startsWith("heif")) {
     info.formatCode = FormatCode::Heif;
     info.compression = QStringLiteral("HEVC/AV1");
@@ -223,6 +223,9 @@ void vipsInfo(const Source &s, int page, FileInfo &info) {
     if (vips_image_get_typeof(image.p, "magick-format")) vips_image_get_string(image.p, "magick-format", &magick);
     if (info.formatCode == 0) info.formatCode = magickCode(magick);
     info.formatName = QStringLiteral("magick:%1").arg(QString::fromLatin1(magick ? magick : "?").toLower());
+  } else if (name.startsWith("jxl")) {
+    info.formatCode = FormatCode::JpegXl;
+    info.compression = QStringLiteral("JPEG XL");
   } else if (name.startsWith("ppm")) {
     info.formatCode = FormatCode::Pam;
   } else if (info.formatCode == 0) {
