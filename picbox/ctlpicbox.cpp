@@ -428,9 +428,9 @@ void ctlPicBox::setSnapWindowToBitmap(bool value) {
 }
 
 // ---- Zooming ---------------------------------------------------------------------------------------
-// Hiding the view while a step computes keeps the old platform from drawing half-done states; here
-// painting is deferred until the call returns anyway, and hiding would take the keyboard focus away
-// from the view, so the steps only switch painting off and show the view at the end.
+// The steps do not hide the view while they compute: Qt paints only after the call returns, so no
+// half-done state is ever drawn, and hiding would take the keyboard focus away from the view. They
+// switch painting off while they work and show the view at the end.
 
 void ctlPicBox::RecomputeZoomRatioMinLimit() {
   msngZoomRatioMinLimit =

@@ -11,8 +11,8 @@
 // own size and the work area are in twips. The zoom ratio is the destination width divided by the
 // natural width, in percent. The arithmetic lives in picbox/zoomfit.h.
 //
-// Arguments the old interface passed by reference are taken by value or const reference where the
-// control never writes them back; event arguments stay references (handlers may change them).
+// Method arguments the control never writes back are taken by value or const reference; event
+// arguments are references (handlers may change them).
 //
 // Loading is two-phase: FileOpen/FileOpenWithPage read the file information and raise
 // BeforeFileOpen with the expected size; the host then calls FileOpenAction, which loads and shows

@@ -93,7 +93,7 @@ class RasterView : public QWidget {
   void clearBitmap();
   // Inverts the colours of the bitmap (alpha kept). Throws when there is none.
   void invert();
-  // Puts the bitmap on the clipboard (the flags of the old interface are accepted and not needed).
+  // Puts the bitmap on the clipboard (`flags` is accepted for callers that pass one; not needed).
   // Throws ComponentError when there is no bitmap.
   void copyToClipboard(int flags = 0);
 
@@ -159,13 +159,13 @@ class RasterView : public QWidget {
     ColorRef borderColor = 0x0000FF;
     ColorRef backColor = 0xFFFFFF;
   };
-  // Starts a rectangular glass of the given size and zoom that follows the mouse over the view, with
-  // a one-pixel border. The trailing values of the old interface (3-D border, border width,
-  // ellipse, crosshair, destination based, show over the whole window) are accepted; this glass is
-  // always rectangular with a plain border.
+  // Starts a rectangular glass of the given size (client units) and zoom (percent of the displayed
+  // image) that follows the mouse over the view, with a one-pixel border in `borderColor` and
+  // `backColor` where the glass shows no image. Six further style values callers may pass are
+  // accepted and not used: this glass is always rectangular with a plain border.
   void startMagnifier(double width, double height, int zoom, ColorRef borderColor, ColorRef backColor,
-                      bool border3d = false, double borderWidth = 1.0, bool ellipse = true, int crosshair = 1,
-                      bool useDst = true, bool wholeWindow = true);
+                      bool style1 = false, double style2 = 1.0, bool style3 = true, int style4 = 1,
+                      bool style5 = true, bool style6 = true);
   void stopMagnifier();
   bool magnifierActive() const { return magnifierOn_; }
   const Magnifier &magnifier() const { return magnifier_; }
