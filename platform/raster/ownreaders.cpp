@@ -55,8 +55,12 @@ PcxHeader pcxHeader(const uint8_t *d, size_t n, const QString &name) {
   if (xmax < xmin || ymax < ymin) corrupt(name, "PCX with an invalid window");
   h.width = xmax - xmin + 1;
   h.height = ymax - ymin + 1;
-  if (h.planes < 1 || h.planes > 4 || (h.bits != 1 && h.bits != 2 && h.bits != 4 && h.bits != 8))
-    corrupt(name, "PCX with an invalid pixel layout");
+  // Layouts: up to 4 bits of palette index in 1 to 4 planes, 8-bit index in one plane, or 8-bit
+  // red, green, blue (and alpha) planes.
+  const bool indexed = h.bits * h.planes <= 4 && (h.bits == 1 || h.bits == 2 || h.bits == 4);
+  const bool vga = h.bits == 8 && h.planes == 1;
+  const bool rgb = h.bits == 8 && (h.planes == 3 || h.planes == 4);
+  if (!indexed && !vga && !rgb) corrupt(name, "PCX with an unsupported plane layout");
   if (h.bytesPerLine == 0) corrupt(name, "PCX with an empty line length");
   return h;
 }

@@ -88,6 +88,16 @@ TEST(DamagedFiles, TruncatedCopiesOfGoodFilesNeverCrash) {
   }
 }
 
+// Inputs the fuzzer found, kept as files named after the fault.
+TEST(FuzzFindings, RegressionInputsAreRefusedOrRead) {
+  const QDir dir(testutil::sourceDir() + "/tests/raster/fixtures");
+  const QStringList files = dir.entryList(QDir::Files, QDir::Name);
+  ASSERT_FALSE(files.isEmpty());
+  for (const QString &name : files) exercise(dir.filePath(name), name);
+  // A PCX with 4-bit red, green and blue planes is not a layout of the format.
+  EXPECT_EQ(fileInfo(dir.filePath("pcx_four_bit_rgb_planes_read_past_line.pcx")).result, int(Result::Corrupt));
+}
+
 // Inputs the fuzzer found, rebuilt here by hand.
 TEST(FuzzFindings, MetafileFrameAtTheIntegerLimitIsRefused) {
   QByteArray emf(108, '\0');
