@@ -90,7 +90,7 @@ TEST(DamagedFiles, TruncatedCopiesOfGoodFilesNeverCrash) {
 
 // Inputs the fuzzer found, kept as files named after the fault.
 TEST(FuzzFindings, RegressionInputsAreRefusedOrRead) {
-  const QDir dir(testutil::sourceDir() + "/tests/raster/fixtures");
+  const QDir dir(QStringLiteral(OMBRIX_RASTER_FIXTURES));
   const QStringList files = dir.entryList(QDir::Files, QDir::Name);
   ASSERT_FALSE(files.isEmpty());
   for (const QString &name : files) exercise(dir.filePath(name), name);
