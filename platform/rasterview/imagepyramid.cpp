@@ -102,6 +102,8 @@ void ImagePyramid::setImage(const QImage &image) {
 void ImagePyramid::clear() {
   levels_.clear();
   fastLevel0_ = QImage();
+  piece_ = QImage();
+  pieceRect_ = QRect();
   fastLevel0Tried_ = false;
 }
 
@@ -151,16 +153,25 @@ const QImage &ImagePyramid::level(int level) {
   return levels_[level];
 }
 
-QImage ImagePyramid::fastPiece(const QRect &sourcePixels) {
+const QImage &ImagePyramid::fastPiece(const QRect &sourcePixels, QPoint &origin) {
   const QImage &base = levels_.front();
   const QImage::Format format = fastFormatFor(base);
   if (!fastLevel0Tried_) {
     fastLevel0Tried_ = true;
     if (qint64(base.width()) * base.height() <= kFastCopyPixels) fastLevel0_ = base.convertToFormat(format);
   }
-  if (!fastLevel0_.isNull()) return fastLevel0_;
-  QImage piece = base.copy(sourcePixels);
-  return piece.convertToFormat(format);
+  if (!fastLevel0_.isNull()) {
+    origin = QPoint(0, 0);
+    return fastLevel0_;
+  }
+  if (!pieceRect_.contains(sourcePixels)) {
+    // Convert a margin around the asked part as well, so that repaints and small scrolls reuse it.
+    const int mx = sourcePixels.width() / 4 + 16, my = sourcePixels.height() / 4 + 16;
+    pieceRect_ = sourcePixels.adjusted(-mx, -my, mx, my).intersected(base.rect());
+    piece_ = base.copy(pieceRect_).convertToFormat(format);
+  }
+  origin = pieceRect_.topLeft();
+  return piece_;
 }
 
 int ImagePyramid::levelFor(const QRectF &target, const QRectF &source) {
@@ -215,11 +226,9 @@ void ImagePyramid::draw(QPainter &painter, const QRectF &target, const QRectF &s
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(ti, lv, QRectF(si));
   } else if (kk == 0 && !isFastFormat(lv.format())) {
-    const QImage piece = fastPiece(si);
-    if (piece.size() == lv.size())
-      painter.drawImage(ti, piece, QRectF(si));
-    else
-      painter.drawImage(ti, piece, QRectF(piece.rect()));
+    QPoint origin;
+    const QImage &piece = fastPiece(si, origin);
+    painter.drawImage(ti, piece, QRectF(si.translated(-origin)));
   } else {
     painter.drawImage(ti, lv, QRectF(si));
   }

@@ -54,11 +54,15 @@ class ImagePyramid {
   static QImage halve(const QImage &source, int threads = 2);
 
  private:
-  // Level 0 in a format the painter draws fast; piecewise for large bitmaps.
-  QImage fastPiece(const QRect &sourcePixels);
+  // Level 0 in a format the painter draws fast, holding at least `sourcePixels`; `origin` is where
+  // the returned image starts in the bitmap. Large bitmaps are converted piecewise (the last piece
+  // is kept for the next repaint).
+  const QImage &fastPiece(const QRect &sourcePixels, QPoint &origin);
 
   std::vector<QImage> levels_;
   QImage fastLevel0_;  // converted level 0, kept when the bitmap is small enough
+  QImage piece_;       // else the last converted piece of it
+  QRect pieceRect_;
   bool fastLevel0Tried_ = false;
   QImage empty_;
 };

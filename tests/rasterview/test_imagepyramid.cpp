@@ -174,4 +174,21 @@ TEST(ImagePyramid, LargeBitmapsInSlowFormatsArePaintedPiecewise) {
   EXPECT_EQ(out.pixel(55, 55), qRgb(0, 0, 0));
   EXPECT_EQ(out.pixel(45, 55), qRgb(255, 255, 255));
   EXPECT_EQ(out.pixel(65, 55), qRgb(255, 255, 255));
+  // Scrolled a little (the converted piece is reused) and far (a new piece): still in place.
+  for (QPoint shift : {QPoint(7, -5), QPoint(-20, 30), QPoint(3000, 2000)}) {
+    out.fill(Qt::green);
+    {
+      QPainter painter(&out);
+      p.draw(painter, QRectF(-3950 + shift.x(), -2950 + shift.y(), 5000, 4000), QRectF(0, 0, 5000, 4000), out.rect());
+    }
+    int black = 0;
+    for (int y = 0; y < out.height(); ++y)
+      for (int x = 0; x < out.width(); ++x) black += out.pixel(x, y) == qRgb(0, 0, 0);
+    const QRect dot = QRect(50, 50, 10, 10).translated(shift) & out.rect();
+    EXPECT_EQ(black, dot.width() * dot.height()) << shift.x();
+    if (!dot.isEmpty()) {
+      EXPECT_EQ(out.pixel(dot.center()), qRgb(0, 0, 0));
+    }
+    EXPECT_EQ(out.pixel(0, 0), qRgb(255, 255, 255));  // covered by the bitmap's white
+  }
 }
