@@ -483,7 +483,7 @@ bool icoSniff(const uint8_t *d, size_t n) {
   ByteReader r(d, n);
   if (n < 22 || r.le16(0) != 0 || (r.le16(2) != 1 && r.le16(2) != 2)) return false;
   const uint16_t count = r.le16(4);
-  if (count == 0) return n >= 6 && n < 22 ? false : false;
+  if (count == 0) return false;
   if (!r.has(6, size_t(count) * 16)) return false;
   const uint32_t size = r.le32(6 + 8), offset = r.le32(6 + 12);
   return r.u8(6 + 3) == 0 && offset >= 6u + 16u * count && offset < n && size > 0;

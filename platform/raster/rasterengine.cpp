@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QClipboard>
-#include <QMimeData>
 #include <QtGlobal>
 #include <cmath>
 #include <functional>

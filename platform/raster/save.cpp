@@ -158,6 +158,8 @@ QByteArray encodeTiff(const QImage &source, const SaveOptions &options) {
 // --- TGA ---------------------------------------------------------------------------------------------
 
 QByteArray encodeTga(const QImage &source) {
+  if (source.width() > 65535 || source.height() > 65535)
+    fail(Result::Unsupported, QStringLiteral("TARGA holds at most 65535 x 65535 pixels"));
   const bool grey = source.format() == QImage::Format_Grayscale8 ||
                     ((source.format() == QImage::Format_Indexed8 || source.format() == QImage::Format_Mono) && source.allGray());
   const bool alpha = source.hasAlphaChannel();
