@@ -117,6 +117,8 @@ QImage allocImage(int width, int height, QImage::Format format, const QString &n
 bool tiffSniff(const uint8_t *d, size_t n);
 void tiffInfo(const Source &s, int page, FileInfo &info);
 QImage tiffDecode(const Source &s, int page, const FileInfo &info, const DecodeHints &hints);
+// Pages first .. first + count - 1 of a TIFF, reading the directories once in order.
+std::vector<QImage> tiffDecodePages(const Source &s, int first, int count);
 // Decode a TIFF held in memory (the preview of an EPS file).
 QImage tiffDecodeBuffer(const uint8_t *d, size_t n, const QString &name, int page, FileInfo *info);
 

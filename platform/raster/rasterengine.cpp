@@ -257,6 +257,39 @@ QImage loadPageFromData(const QByteArray &data, int page, int bitsPerPixel, cons
   return loadFrom(source, page, bitsPerPixel, options);
 }
 
+std::vector<QImage> loadPages(const QString &path, int firstPage, int count, int bitsPerPixel, const LoadOptions &options) {
+  if (bitsPerPixel != 0 && bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8 && bitsPerPixel != 16 &&
+      bitsPerPixel != 24 && bitsPerPixel != 32)
+    fail(Result::InvalidArgument, QStringLiteral("bits per pixel %1 is not supported").arg(bitsPerPixel));
+  const Source source = Source::fromFile(path);
+  const Reader *reader = nullptr;
+  const FileInfo first = readInfo(source, firstPage, reader);
+  const int last = count < 0 ? first.pageCount : firstPage + count - 1;
+  if (count == 0 || last < firstPage) return {};
+  if (last > first.pageCount)
+    fail(Result::PageOutOfRange,
+         QStringLiteral("%1: page %2 does not exist (%3 pages)").arg(path).arg(last).arg(first.pageCount));
+  std::vector<QImage> pages;
+  if (QLatin1String(reader->name) == QLatin1String("tiff")) {
+    pages = tiffDecodePages(source, firstPage, last - firstPage + 1);
+  } else {
+    DecodeHints hints;
+    hints.maxSize = options.maxSize;
+    hints.vector = options.vector;
+    int64_t total = 0;
+    for (int page = firstPage; page <= last; ++page) {
+      const FileInfo info = page == firstPage ? first : readInfo(source, page, reader);
+      pages.push_back(decodePage(source, reader, page, info, hints));
+      total += pages.back().sizeInBytes();
+      if (total > limits().maxMemoryBytes)
+        fail(Result::TooLarge, QStringLiteral("%1: the pages need more memory than allowed").arg(path));
+    }
+  }
+  if (bitsPerPixel != 0)
+    for (QImage &image : pages) image = convertToDepth(image, bitsPerPixel);
+  return pages;
+}
+
 int colourDepthBits(int colourDepth) {
   switch (colourDepth) {
     case 0: return 0;

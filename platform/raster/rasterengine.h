@@ -16,6 +16,7 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "platform/runtime/componenterror.h"
 
@@ -195,6 +196,13 @@ struct LoadOptions {
 QImage loadPage(const QString &path, int page = 1, int bitsPerPixel = 0, const LoadOptions &options = {});
 QImage loadPageFromData(const QByteArray &data, int page = 1, int bitsPerPixel = 0,
                         const LoadOptions &options = {});
+
+// Pages firstPage .. firstPage + count - 1 (count -1: through the last page), each as loadPage()
+// gives it; the file is opened and parsed once, so loading every page of a long fax stays linear.
+// The bitmaps together may not exceed the memory limit. Throws ComponentError (PageOutOfRange
+// when a page is beyond the file).
+std::vector<QImage> loadPages(const QString &path, int firstPage, int count, int bitsPerPixel = 0,
+                              const LoadOptions &options = {});
 
 // Convert a bitmap to a bits per pixel as above (0 returns it unchanged).
 QImage convertToDepth(const QImage &image, int bitsPerPixel);

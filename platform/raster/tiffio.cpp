@@ -331,6 +331,22 @@ QImage tiffDecode(const Source &s, int page, const FileInfo &, const DecodeHints
   return decodePageOf(t, s.name());
 }
 
+std::vector<QImage> tiffDecodePages(const Source &s, int first, int count) {
+  const Tiff t(s.data(), s.size(), s.name());
+  t.selectPage(first);
+  std::vector<QImage> pages;
+  int64_t total = 0;
+  for (int i = 0; i < count; ++i) {
+    if (i > 0 && !TIFFReadDirectory(t.get()))
+      fail(Result::PageOutOfRange, QStringLiteral("%1: page %2 does not exist").arg(s.name()).arg(first + i));
+    pages.push_back(decodePageOf(t, s.name()));
+    total += pages.back().sizeInBytes();
+    if (total > limits().maxMemoryBytes)
+      fail(Result::TooLarge, QStringLiteral("%1: the pages need more memory than allowed").arg(s.name()));
+  }
+  return pages;
+}
+
 QImage tiffDecodeBuffer(const uint8_t *d, size_t n, const QString &name, int page, FileInfo *info) {
   const Tiff t(d, n, name);
   t.selectPage(std::max(page, 1));

@@ -58,6 +58,19 @@ TEST(LoadPage, PagesOfMultiPageFiles) {
   EXPECT_GT(maxChannelDifference(loadPage(good("a.fli"), 1), loadPage(good("a.fli"), 300)), 0);
 }
 
+TEST(LoadPages, SeveralPagesInOneCallMatchSinglePageLoads) {
+  const std::vector<QImage> all = loadPages(good("g4-multi.tiff"), 1, -1);
+  ASSERT_EQ(all.size(), 3u);
+  for (int page = 1; page <= 3; ++page)
+    EXPECT_EQ(all[size_t(page - 1)], loadPage(good("g4-multi.tiff"), page)) << page;
+  const std::vector<QImage> frames = loadPages(good("chi.gif"), 2, 3, 24);
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[1], loadPage(good("chi.gif"), 3, 24));
+  EXPECT_EQ(frames[0].format(), QImage::Format_RGB888);
+  EXPECT_EQ(resultOfCall([] { loadPages(good("g4-multi.tiff"), 2, 5); }), Result::PageOutOfRange);
+  EXPECT_TRUE(loadPages(good("hopper.png"), 1, 0).empty());
+}
+
 TEST(LoadPage, BottomUpFilesComeOutUpright) {
   // The same picture stored bottom-up and top-down.
   EXPECT_EQ(maxChannelDifference(loadPage(good("tga_common_200x32_rgb_bl_raw.tga")),
