@@ -146,6 +146,10 @@ Answerer setAnswerer(Answerer answerer) {
 
 bool hasAnswerer() { return static_cast<bool>(currentAnswerer()); }
 
+DialogAnswer answerRequest(const DialogRequest &request) {
+  return hasAnswerer() ? ask(request) : DialogAnswer::cancel();
+}
+
 ScriptedAnswerer::ScriptedAnswerer() {
   previous_ = setAnswerer([this](const DialogRequest &r) { return answer(r); });
 }

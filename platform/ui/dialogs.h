@@ -78,7 +78,18 @@ struct FontChoice {
   bool operator==(const FontChoice &) const = default;
 };
 
-enum class DialogKind { MessageBox, InputBox, Font, Color, OpenFile, SaveFile, Folder, Print, OpenUrl };
+// One file type of the image save dialog (imagesavedialog.h): its entry in the type list, the ending
+// added to a name that has none, its format code and the choices it offers.
+struct ImageSaveFormat {
+  FileFilter filter;
+  QString suffix;             // "jpg"
+  int formatCode = 0;
+  QList<int> bitsPerPixel;    // depths offered, in list order
+  int defaultBits = 24;       // chosen when the proposed depth is not offered
+  bool quality = false;       // a quality factor 1..100 is offered
+};
+
+enum class DialogKind { MessageBox, InputBox, Font, Color, OpenFile, SaveFile, Folder, Print, OpenUrl, ImageSave };
 
 // What a dialog asks. Only the fields of its kind are filled.
 struct DialogRequest {
@@ -108,6 +119,12 @@ struct DialogRequest {
   int maxPage = 1;
   int fromPage = 0;  // 0 = all pages
   int toPage = 0;
+  // Image save dialog: the file types (filterIndex is the proposed one) and the proposed depth,
+  // quality and page (of pageCount pages of the source).
+  QList<ImageSaveFormat> saveFormats;
+  int bitsPerPixel = 0;
+  int quality = 0;
+  int pageCount = 1;
 
   int32_t buttonSet() const { return style & 0x0F; }
   int32_t icon() const { return style & 0xF0; }
@@ -132,6 +149,11 @@ struct DialogAnswer {
   int copies = 1;
   QString printerName;
   QString outputFileName;
+  // Image save dialog (files and filterIndex give the name and the type): the depth, quality and
+  // page chosen (0 = as proposed).
+  int bitsPerPixel = 0;
+  int quality = 0;
+  int page = 0;
 
   static DialogAnswer cancel() { return {}; }
   static DialogAnswer withButton(int32_t button);
@@ -149,6 +171,9 @@ using Answerer = std::function<DialogAnswer(const DialogRequest &)>;
 // the previous one.
 Answerer setAnswerer(Answerer answerer);
 bool hasAnswerer();
+// The installed answerer's answer to a request (a cancel when none is installed); for entry points
+// that live in their own files.
+DialogAnswer answerRequest(const DialogRequest &request);
 
 // Records each request and answers from a script in order; installs itself for its lifetime and
 // puts the previous answerer back at destruction. A request that finds the script empty is
