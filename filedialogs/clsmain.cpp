@@ -4,8 +4,8 @@
 #include <exception>
 #include <memory>
 
-#include "fileobj/clsfile.h"
 #include "filedialogs/cmdlgformats.h"
+#include "fileobj/clsfile.h"
 #include "platform/raster/rasterengine.h"
 #include "platform/runtime/componenterror.h"
 #include "platform/ui/dialogs.h"
@@ -37,7 +37,9 @@ FrmMain &form() {
   return *slot;
 }
 
-QWidget *ownerWidget() { return widgetFromHandle(form().ownerHwnd); }
+QWidget *ownerWidget() {
+  return widgetFromHandle(form().ownerHwnd);
+}
 
 QString orDefault(const QString &title, const char *fallback) {
   return title.isEmpty() ? QString::fromLatin1(fallback) : title;
@@ -79,24 +81,52 @@ void writeChoice(const QImage &image, const ui::ImageSaveChoice &choice) {
 
 }  // namespace
 
-clsMain::clsMain() { form(); }
+clsMain::clsMain() {
+  form();
+}
 
-clsMain::~clsMain() { formSlot().reset(); }
+clsMain::~clsMain() {
+  formSlot().reset();
+}
 
-void clsMain::setOwnerHwnd(int32_t value) { form().ownerHwnd = value; }
-int32_t clsMain::OwnerHwnd() const { return form().ownerHwnd; }
-void clsMain::setTitleOpenDialog(const QString &value) { form().titleOpen = value; }
-void clsMain::setTitleSaveDialog(const QString &value) { form().titleSave = value; }
-void clsMain::setTitleConvertOpenDialog(const QString &value) { form().titleConvertOpen = value; }
-void clsMain::setTitleConvertSaveDialog(const QString &value) { form().titleConvertSave = value; }
-QString clsMain::TitleOpenDialog() const { return form().titleOpen; }
-QString clsMain::TitleSaveDialog() const { return form().titleSave; }
-QString clsMain::TitleConvertOpenDialog() const { return form().titleConvertOpen; }
-QString clsMain::TitleConvertSaveDialog() const { return form().titleConvertSave; }
+void clsMain::setOwnerHwnd(int32_t value) {
+  form().ownerHwnd = value;
+}
+int32_t clsMain::OwnerHwnd() const {
+  return form().ownerHwnd;
+}
+void clsMain::setTitleOpenDialog(const QString &value) {
+  form().titleOpen = value;
+}
+void clsMain::setTitleSaveDialog(const QString &value) {
+  form().titleSave = value;
+}
+void clsMain::setTitleConvertOpenDialog(const QString &value) {
+  form().titleConvertOpen = value;
+}
+void clsMain::setTitleConvertSaveDialog(const QString &value) {
+  form().titleConvertSave = value;
+}
+QString clsMain::TitleOpenDialog() const {
+  return form().titleOpen;
+}
+QString clsMain::TitleSaveDialog() const {
+  return form().titleSave;
+}
+QString clsMain::TitleConvertOpenDialog() const {
+  return form().titleConvertOpen;
+}
+QString clsMain::TitleConvertSaveDialog() const {
+  return form().titleConvertSave;
+}
 
-int32_t clsMain::DialogBitmapHandle() { return formSlot() ? formSlot()->dialogBitmapHandle : 0; }
+int32_t clsMain::DialogBitmapHandle() {
+  return formSlot() ? formSlot()->dialogBitmapHandle : 0;
+}
 
-bool clsMain::HoldsConversionBitmap() { return formSlot() && !formSlot()->conversionBitmap.isNull(); }
+bool clsMain::HoldsConversionBitmap() {
+  return formSlot() && !formSlot()->conversionBitmap.isNull();
+}
 
 void clsMain::openDialog(bool &ok, QString &fileName, const QString &title) {
   ok = false;
@@ -121,7 +151,8 @@ void clsMain::FileOpenAction(bool &blnOpenOk, QString &strFileName) {
   openDialog(blnOpenOk, strFileName, orDefault(form().titleOpen, "Open"));
 }
 
-void clsMain::FileSaveActionFromBitmap(bool &blnSaveOk, int32_t &lngHwndOpenBitmap, QString &strSaveFileName) {
+void clsMain::FileSaveActionFromBitmap(bool &blnSaveOk, int32_t &lngHwndOpenBitmap,
+                                       QString &strSaveFileName) {
   blnSaveOk = false;
   mstrLastError.clear();
   FrmMain &f = form();

@@ -95,7 +95,8 @@ QString patternOfName(const QString &name) {
 
 QList<ui::FileFilter> openFilters() {
   QList<ui::FileFilter> out;
-  for (const QString &name : openFilterNames()) out.append(ui::FileFilter{name, patternOfName(name).split(u';')});
+  for (const QString &name : openFilterNames())
+    out.append(ui::FileFilter{name, patternOfName(name).split(u';')});
   return out;
 }
 
@@ -107,8 +108,8 @@ QString openFilterString() {
 
 namespace {
 
-ui::ImageSaveFormat type(const char *name, QStringList patterns, const char *suffix, int code, QList<int> bits,
-                         int defaultBits, bool quality) {
+ui::ImageSaveFormat type(const char *name, QStringList patterns, const char *suffix, int code,
+                         QList<int> bits, int defaultBits, bool quality) {
   ui::ImageSaveFormat f;
   f.filter.name = QString::fromLatin1(name);
   f.filter.patterns = std::move(patterns);
@@ -127,9 +128,11 @@ const QStringList kTiff{QStringLiteral("*.tif"), QStringLiteral("*.tiff")};
 const QList<ui::ImageSaveFormat> &saveFormats() {
   namespace fc = raster::FormatCode;
   static const QList<ui::ImageSaveFormat> formats{
-      type("JPEG (*.jpg)", {"*.jpg", "*.jpeg", "*.jif", "*.jff", "*.jtf"}, "jpg", fc::Jpeg420, {24, 8}, 24, true),
+      type("JPEG (*.jpg)", {"*.jpg", "*.jpeg", "*.jif", "*.jff", "*.jtf"}, "jpg", fc::Jpeg420, {24, 8}, 24,
+           true),
       type("Portable Network Graphics (*.png)", {"*.png"}, "png", fc::Png, {1, 8, 24, 32}, 24, false),
-      type("Microsoft Windows/OS2 bitmap (*.bmp)", {"*.bmp", "*.dib"}, "bmp", fc::BmpRaw, {1, 4, 8, 24}, 24, false),
+      type("Microsoft Windows/OS2 bitmap (*.bmp)", {"*.bmp", "*.dib"}, "bmp", fc::BmpRaw, {1, 4, 8, 24}, 24,
+           false),
       type("Tagged Image File, uncompressed (*.tif)", kTiff, "tif", fc::TiffRaw, {1, 8, 24, 32}, 24, false),
       type("Tagged Image File, LZW (*.tif)", kTiff, "tif", fc::TiffLzw, {1, 8, 24, 32}, 24, false),
       type("Tagged Image File, PackBits (*.tif)", kTiff, "tif", fc::TiffPackBits, {1, 8, 24, 32}, 24, false),
@@ -161,9 +164,10 @@ std::optional<raster::SaveOptions> saveOptionsForChoice(int formatCode, int bits
 }
 
 QImage prepareForChoice(const QImage &image, const raster::SaveOptions &options) {
-  const bool greyAtEight = options.format == SaveFormat::Jpeg || options.format == SaveFormat::Tga ||
-                           options.format == SaveFormat::Pgm ||
-                           (options.format == SaveFormat::Tiff && options.tiffCompression == TiffCompression::Jpeg);
+  const bool greyAtEight =
+      options.format == SaveFormat::Jpeg || options.format == SaveFormat::Tga ||
+      options.format == SaveFormat::Pgm ||
+      (options.format == SaveFormat::Tiff && options.tiffCompression == TiffCompression::Jpeg);
   if (greyAtEight && options.bitsPerPixel == 8) return image.convertToFormat(QImage::Format_Grayscale8);
   return image;
 }

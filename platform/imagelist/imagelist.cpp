@@ -25,7 +25,9 @@ namespace {
 constexpr int kVkPageUp = 33, kVkPageDown = 34, kVkEnd = 35, kVkHome = 36, kVkLeft = 37, kVkUp = 38,
               kVkRight = 39, kVkDown = 40;
 
-int pixels(double value) { return std::max(0, static_cast<int>(std::lround(value))); }
+int pixels(double value) {
+  return std::max(0, static_cast<int>(std::lround(value)));
+}
 
 int buttonMask(Qt::MouseButtons buttons) {
   int mask = 0;
@@ -157,13 +159,21 @@ void ImageList::geometryChanged() {
   update();
 }
 
-int ImageList::captionHeight() const { return showCaptions_ ? fontMetrics().height() + 4 : 0; }
+int ImageList::captionHeight() const {
+  return showCaptions_ ? fontMetrics().height() + 4 : 0;
+}
 
-int ImageList::cellWidth() const { return pixels(itemWidth_) + 2 * kCellPadding; }
+int ImageList::cellWidth() const {
+  return pixels(itemWidth_) + 2 * kCellPadding;
+}
 
-int ImageList::cellHeight() const { return pixels(itemHeight_) + 2 * kCellPadding + captionHeight(); }
+int ImageList::cellHeight() const {
+  return pixels(itemHeight_) + 2 * kCellPadding + captionHeight();
+}
 
-int ImageList::rowCount() const { return (count() + columns_ - 1) / columns_; }
+int ImageList::rowCount() const {
+  return (count() + columns_ - 1) / columns_;
+}
 
 int ImageList::contentHeight() const {
   const int sy = pixels(spacingY_);
@@ -214,7 +224,8 @@ QRect ImageList::itemRect(int index) const {
 QRect ImageList::itemImageRect(int index) const {
   const QRect cell = itemRect(index);
   if (cell.isEmpty()) return {};
-  return QRect(cell.left() + kCellPadding, cell.top() + kCellPadding, pixels(itemWidth_), pixels(itemHeight_));
+  return QRect(cell.left() + kCellPadding, cell.top() + kCellPadding, pixels(itemWidth_),
+               pixels(itemHeight_));
 }
 
 int ImageList::hitTest(const QPoint &point) const {
@@ -242,11 +253,17 @@ void ImageList::ensureVisible(int index) {
     setScrollOffset(cell.bottom() + 1 + sy - view);
 }
 
-int ImageList::scrollOffset() const { return scrollBar_->value(); }
+int ImageList::scrollOffset() const {
+  return scrollBar_->value();
+}
 
-void ImageList::setScrollOffset(int value) { scrollBar_->setValue(value); }
+void ImageList::setScrollOffset(int value) {
+  scrollBar_->setValue(value);
+}
 
-int ImageList::maxScrollOffset() const { return scrollBar_->maximum(); }
+int ImageList::maxScrollOffset() const {
+  return scrollBar_->maximum();
+}
 
 // ---- Appearance -----------------------------------------------------------------------------
 
@@ -269,7 +286,9 @@ void ImageList::setOwnerDraw(bool on) {
   update();
 }
 
-WindowHandle ImageList::hWnd() { return ombrix::windowHandle(this); }
+WindowHandle ImageList::hWnd() {
+  return ombrix::windowHandle(this);
+}
 
 QSize ImageList::sizeHint() const {
   const int sx = pixels(spacingX_), sy = pixels(spacingY_);
@@ -317,7 +336,8 @@ void ImageList::paintCell(QPainter &painter, int index, const QRect &cell, const
   const QPixmap &pixmap = displayPixmap(index, area.size());
   if (!pixmap.isNull()) {
     const QSize size = pixmap.deviceIndependentSize().toSize();
-    const QPoint at(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2);
+    const QPoint at(area.left() + (area.width() - size.width()) / 2,
+                    area.top() + (area.height() - size.height()) / 2);
     painter.drawPixmap(at, pixmap);
   }
 
@@ -336,7 +356,8 @@ void ImageList::paintCell(QPainter &painter, int index, const QRect &cell, const
                         cell.bottom() - area.bottom() - kCellPadding / 2 - 1);
     if (selected) painter.fillRect(caption, highlight);
     painter.setPen(palette().color(group, selected ? QPalette::HighlightedText : QPalette::ButtonText));
-    const QString text = fontMetrics().elidedText(items_[size_t(index)].caption, Qt::ElideMiddle, caption.width() - 4);
+    const QString text =
+        fontMetrics().elidedText(items_[size_t(index)].caption, Qt::ElideMiddle, caption.width() - 4);
     painter.drawText(caption, Qt::AlignCenter | Qt::TextSingleLine, text);
   }
   if (selected && hasFocus()) {
@@ -371,10 +392,12 @@ void ImageList::paintEvent(QPaintEvent *event) {
       if (index >= count()) break;
       const QRect cell = cellInContent(index).translated(0, -offset);
       if (!cell.intersects(clip)) continue;
-      const QRect image(cell.left() + kCellPadding, cell.top() + kCellPadding, pixels(itemWidth_), pixels(itemHeight_));
+      const QRect image(cell.left() + kCellPadding, cell.top() + kCellPadding, pixels(itemWidth_),
+                        pixels(itemHeight_));
       if (dc) {
-        Q_EMIT OwnerDrawItem(index, dc->handle(), image.left(), image.top(), image.right() + 1, image.bottom() + 1,
-                             cell.left(), cell.top(), cell.right() + 1, cell.bottom() + 1);
+        Q_EMIT OwnerDrawItem(index, dc->handle(), image.left(), image.top(), image.right() + 1,
+                             image.bottom() + 1, cell.left(), cell.top(), cell.right() + 1,
+                             cell.bottom() + 1);
         if (index >= count()) return;  // the owner emptied the list
       } else {
         paintCell(painter, index, cell, image);
@@ -420,7 +443,8 @@ void ImageList::mouseDoubleClickEvent(QMouseEvent *event) {
 
 void ImageList::mouseMoveEvent(QMouseEvent *event) {
   const QPointF at = event->position();
-  Q_EMIT MouseMove(buttonMask(event->buttons()), shiftMaskFromQt(event->modifiers()), float(at.x()), float(at.y()));
+  Q_EMIT MouseMove(buttonMask(event->buttons()), shiftMaskFromQt(event->modifiers()), float(at.x()),
+                   float(at.y()));
   event->accept();
 }
 
@@ -432,7 +456,8 @@ void ImageList::mouseReleaseEvent(QMouseEvent *event) {
     pressedInside_ = false;
     afterDoubleClick_ = false;
   }
-  Q_EMIT MouseUp(buttonCodeFromQt(event->button()), shiftMaskFromQt(event->modifiers()), float(at.x()), float(at.y()));
+  Q_EMIT MouseUp(buttonCodeFromQt(event->button()), shiftMaskFromQt(event->modifiers()), float(at.x()),
+                 float(at.y()));
   if (click) Q_EMIT Click();
   event->accept();
 }
@@ -453,9 +478,15 @@ void ImageList::moveSelection(int key) {
   const int page = columns_ * std::max(1, contentRect().height() / rowStep);
   int next = current;
   switch (key) {
-    case kVkLeft: next = current < 0 ? 0 : std::max(0, current - 1); break;
-    case kVkRight: next = current < 0 ? 0 : std::min(n - 1, current + 1); break;
-    case kVkUp: next = current < 0 ? 0 : (current >= columns_ ? current - columns_ : current); break;
+    case kVkLeft:
+      next = current < 0 ? 0 : std::max(0, current - 1);
+      break;
+    case kVkRight:
+      next = current < 0 ? 0 : std::min(n - 1, current + 1);
+      break;
+    case kVkUp:
+      next = current < 0 ? 0 : (current >= columns_ ? current - columns_ : current);
+      break;
     case kVkDown:
       if (current < 0)
         next = 0;
@@ -464,11 +495,20 @@ void ImageList::moveSelection(int key) {
       else if (current / columns_ < (n - 1) / columns_)
         next = n - 1;  // the row below is shorter: its last item
       break;
-    case kVkHome: next = 0; break;
-    case kVkEnd: next = n - 1; break;
-    case kVkPageUp: next = current < 0 ? 0 : std::max(0, current - page); break;
-    case kVkPageDown: next = current < 0 ? 0 : std::min(n - 1, current + page); break;
-    default: return;
+    case kVkHome:
+      next = 0;
+      break;
+    case kVkEnd:
+      next = n - 1;
+      break;
+    case kVkPageUp:
+      next = current < 0 ? 0 : std::max(0, current - page);
+      break;
+    case kVkPageDown:
+      next = current < 0 ? 0 : std::min(n - 1, current + page);
+      break;
+    default:
+      return;
   }
   userSelect(next);
   ensureVisible(selected_);
@@ -482,11 +522,18 @@ void ImageList::keyPressEvent(QKeyEvent *event) {
   int ascii = 0;
   switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: ascii = 13; break;
-    case Qt::Key_Escape: ascii = 27; break;
-    case Qt::Key_Backspace: ascii = 8; break;
+    case Qt::Key_Enter:
+      ascii = 13;
+      break;
+    case Qt::Key_Escape:
+      ascii = 27;
+      break;
+    case Qt::Key_Backspace:
+      ascii = 8;
+      break;
     default:
-      if (!event->text().isEmpty() && event->text().front().unicode() >= 32) ascii = event->text().front().unicode();
+      if (!event->text().isEmpty() && event->text().front().unicode() >= 32)
+        ascii = event->text().front().unicode();
   }
   if (ascii != 0) Q_EMIT KeyPress(ascii);
   event->accept();
@@ -514,7 +561,8 @@ void ImageList::focusOutEvent(QFocusEvent *event) {
   repaintItem(selected_);
   QWidget *next = QApplication::focusWidget();
   const bool withinWindow = next && next != this && next->window() == window() &&
-                            event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
+                            event->reason() != Qt::ActiveWindowFocusReason &&
+                            event->reason() != Qt::PopupFocusReason;
   if (withinWindow) {
     bool cancel = false;
     Q_EMIT Validate(cancel);

@@ -105,7 +105,7 @@ class ImageList : public QWidget {
 
   // ---- Appearance and behaviour ----
   ColorRef backColor() const { return backColor_; }
-  void setBackColor(ColorRef color);      // background of the list (system colours allowed)
+  void setBackColor(ColorRef color);  // background of the list (system colours allowed)
   ColorRef itemBackColor() const { return itemBackColor_; }
   void setItemBackColor(ColorRef color);  // fill of cells that are not selected
   int selectionMode() const { return selectionMode_; }
@@ -193,8 +193,8 @@ class ImageList : public QWidget {
   bool ownerDraw_ = false;
   bool pressedInside_ = false;  // a left press happened here (a release completes a click)
   bool afterDoubleClick_ = false;
-  bool refocusing_ = false;   // the focus comes back after a cancelled Validate
-  int lastOffset_ = 0;        // scroll offset the widget shows
+  bool refocusing_ = false;  // the focus comes back after a cancelled Validate
+  int lastOffset_ = 0;       // scroll offset the widget shows
 };
 
 }  // namespace ombrix

@@ -82,14 +82,25 @@ struct FontChoice {
 // added to a name that has none, its format code and the choices it offers.
 struct ImageSaveFormat {
   FileFilter filter;
-  QString suffix;             // "jpg"
+  QString suffix;  // "jpg"
   int formatCode = 0;
-  QList<int> bitsPerPixel;    // depths offered, in list order
-  int defaultBits = 24;       // chosen when the proposed depth is not offered
-  bool quality = false;       // a quality factor 1..100 is offered
+  QList<int> bitsPerPixel;  // depths offered, in list order
+  int defaultBits = 24;     // chosen when the proposed depth is not offered
+  bool quality = false;     // a quality factor 1..100 is offered
 };
 
-enum class DialogKind { MessageBox, InputBox, Font, Color, OpenFile, SaveFile, Folder, Print, OpenUrl, ImageSave };
+enum class DialogKind {
+  MessageBox,
+  InputBox,
+  Font,
+  Color,
+  OpenFile,
+  SaveFile,
+  Folder,
+  Print,
+  OpenUrl,
+  ImageSave
+};
 
 // What a dialog asks. Only the fields of its kind are filled.
 struct DialogRequest {

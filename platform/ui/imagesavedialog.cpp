@@ -15,12 +15,18 @@ namespace {
 
 QString bitsLabel(int bits) {
   switch (bits) {
-    case 1: return QStringLiteral("1 bit (black and white)");
-    case 4: return QStringLiteral("4 bits (16 colours)");
-    case 8: return QStringLiteral("8 bits");
-    case 16: return QStringLiteral("16 bits");
-    case 24: return QStringLiteral("24 bits (true colour)");
-    case 32: return QStringLiteral("32 bits (with transparency)");
+    case 1:
+      return QStringLiteral("1 bit (black and white)");
+    case 4:
+      return QStringLiteral("4 bits (16 colours)");
+    case 8:
+      return QStringLiteral("8 bits");
+    case 16:
+      return QStringLiteral("16 bits");
+    case 24:
+      return QStringLiteral("24 bits (true colour)");
+    case 32:
+      return QStringLiteral("32 bits (with transparency)");
   }
   return QStringLiteral("%1 bits").arg(bits);
 }
@@ -48,7 +54,8 @@ ImageSaveChoice normalised(const ImageSaveDialogRequest &request, int proposedIn
 
 int bitsForFormat(const ImageSaveFormat &format, int proposed) {
   if (format.bitsPerPixel.contains(proposed)) return proposed;
-  if (format.bitsPerPixel.contains(format.defaultBits) || format.bitsPerPixel.isEmpty()) return format.defaultBits;
+  if (format.bitsPerPixel.contains(format.defaultBits) || format.bitsPerPixel.isEmpty())
+    return format.defaultBits;
   return format.bitsPerPixel.front();
 }
 
@@ -66,7 +73,8 @@ int formatIndexForName(const QList<ImageSaveFormat> &formats, const QString &fil
 std::optional<ImageSaveChoice> imageSaveDialog(const ImageSaveDialogRequest &request) {
   if (request.formats.isEmpty()) return std::nullopt;
   int proposed = request.formatIndex;
-  if (proposed < 0 || proposed >= request.formats.size()) proposed = formatIndexForName(request.formats, request.fileName);
+  if (proposed < 0 || proposed >= request.formats.size())
+    proposed = formatIndexForName(request.formats, request.fileName);
   if (proposed < 0) proposed = 0;
 
   if (hasAnswerer()) {

@@ -16,13 +16,13 @@ namespace ombrix::ui {
 
 struct ImageSaveDialogRequest {
   QString title;
-  QString folder;     // start folder
-  QString fileName;   // proposed name
+  QString folder;    // start folder
+  QString fileName;  // proposed name
   QList<ImageSaveFormat> formats;
   int formatIndex = -1;  // proposed type; -1 = the type whose patterns match fileName, else the first
   int bitsPerPixel = 0;  // proposed depth, where the type offers it
   int quality = 85;
-  int pageCount = 1;     // pages of the source; a page is offered for choice when more than 1
+  int pageCount = 1;  // pages of the source; a page is offered for choice when more than 1
   QWidget *owner = nullptr;
 };
 

@@ -18,7 +18,9 @@ using ui::DialogAnswer;
 using ui::DialogKind;
 using ui::ScriptedAnswerer;
 
-void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QString &s, std::ostream *os) {
+  *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -26,7 +28,8 @@ namespace {
 QImage picture(int w = 64, int h = 48) {
   QImage image(w, h, QImage::Format_RGB32);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb(x * 255 / w, y * 255 / h, (x < w / 2) == (y < h / 2) ? 200 : 30));
+    for (int x = 0; x < w; ++x)
+      image.setPixel(x, y, qRgb(x * 255 / w, y * 255 / h, (x < w / 2) == (y < h / 2) ? 200 : 30));
   return image;
 }
 
@@ -68,11 +71,11 @@ TEST(ClsMainOpen, SeventyOneTypesInOrderWithTheirPatterns) {
     const char *name;
     const char *pattern;
   };
-  for (const Case &c : {Case{"CALS (*.CAL,*.CALS,*.CG4,*.ODA,*.MIL)", "*.CAL;*.CALS;*.CG4;*.ODA;*.MIL"},
-                        Case{"Portable Pixelmap (*.PPM,*.PNM)", "*.PPM;*.PNM"},
-                        Case{"AFP, IBM Doc Imaging (*.AFP)", "*.AFP"},
-                        Case{"Computer Ggraphics Metafile (*.CGM)", "*.CGM"},
-                        Case{"Scitex Continuouse Tone (*.SCT)", "*.SCT"}}) {
+  for (const Case &c :
+       {Case{"CALS (*.CAL,*.CALS,*.CG4,*.ODA,*.MIL)", "*.CAL;*.CALS;*.CG4;*.ODA;*.MIL"},
+        Case{"Portable Pixelmap (*.PPM,*.PNM)", "*.PPM;*.PNM"}, Case{"AFP, IBM Doc Imaging (*.AFP)", "*.AFP"},
+        Case{"Computer Ggraphics Metafile (*.CGM)", "*.CGM"},
+        Case{"Scitex Continuouse Tone (*.SCT)", "*.SCT"}}) {
     const QString name = QString::fromLatin1(c.name);
     EXPECT_TRUE(cmdlg::openFilterNames().contains(name)) << c.name;
     EXPECT_EQ(cmdlg::patternOfName(name), QString::fromLatin1(c.pattern));
@@ -259,11 +262,18 @@ TEST(ClsMainSaveFromBitmap, TheDialogLetsGoOfTheHandleAfterSaveCancelAndFailure)
     bool saved;
   } cases[] = {
       {"saved", script, true},
-      {"cancelled", [&](const ui::DialogRequest &r) { heldDuringDialog = clsMain::DialogBitmapHandle(); return DialogAnswer::cancel(); }, false},
-      {"failed", [&](const ui::DialogRequest &r) {
+      {"cancelled",
+       [&](const ui::DialogRequest &r) {
+         heldDuringDialog = clsMain::DialogBitmapHandle();
+         return DialogAnswer::cancel();
+       },
+       false},
+      {"failed",
+       [&](const ui::DialogRequest &r) {
          heldDuringDialog = clsMain::DialogBitmapHandle();
          return saveAnswer(dir.filePath(QStringLiteral("no/such/folder/a.png")), raster::FormatCode::Png);
-       }, false},
+       },
+       false},
   };
   for (const Cases &c : cases) {
     ui::Answerer previous = ui::setAnswerer(c.answer);
@@ -275,7 +285,8 @@ TEST(ClsMainSaveFromBitmap, TheDialogLetsGoOfTheHandleAfterSaveCancelAndFailure)
     EXPECT_EQ(ok, c.saved) << c.what;
     EXPECT_EQ(heldDuringDialog, handle) << c.what;
     EXPECT_EQ(clsMain::DialogBitmapHandle(), 0) << c.what;
-    EXPECT_EQ(handle != 0 && !BitmapFromHandle(handle).isNull(), true) << "the caller's bitmap stays the caller's";
+    EXPECT_EQ(handle != 0 && !BitmapFromHandle(handle).isNull(), true)
+        << "the caller's bitmap stays the caller's";
   }
   EXPECT_EQ(raster::fileInfo(dir.filePath(QStringLiteral("a.bmp"))).bitsPerPixel, 8);
 
@@ -309,7 +320,8 @@ TEST(ClsMainSaveFromBitmap, RequestOffersTheWritableFormatsWithTheirChoices) {
     EXPECT_FALSE(f.bitsPerPixel.isEmpty()) << f.filter.name.toStdString();
     EXPECT_TRUE(f.bitsPerPixel.contains(f.defaultBits)) << f.filter.name.toStdString();
     EXPECT_TRUE(raster::saveOptionsForFormatCode(f.formatCode)) << f.filter.name.toStdString();
-    EXPECT_EQ(f.quality, f.formatCode == raster::FormatCode::Jpeg420 || f.formatCode == raster::FormatCode::TiffJpeg420 ||
+    EXPECT_EQ(f.quality, f.formatCode == raster::FormatCode::Jpeg420 ||
+                             f.formatCode == raster::FormatCode::TiffJpeg420 ||
                              f.formatCode == raster::FormatCode::WebP)
         << f.filter.name.toStdString();
   }

@@ -16,11 +16,15 @@
 
 using ombrix::ImageList;
 
-void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QString &s, std::ostream *os) {
+  *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
-QColor colourOf(int i) { return QColor::fromHsv((i * 47) % 360, 255, 230); }
+QColor colourOf(int i) {
+  return QColor::fromHsv((i * 47) % 360, 255, 230);
+}
 
 QImage solid(int w, int h, const QColor &c) {
   QImage image(w, h, QImage::Format_RGB32);
@@ -32,8 +36,10 @@ QImage solid(int w, int h, const QColor &c) {
 struct Recorder {
   QStringList log;
   explicit Recorder(ImageList &list) {
-    QObject::connect(&list, &ImageList::ItemSelected, [this](int i) { log << QStringLiteral("Selected %1").arg(i); });
-    QObject::connect(&list, &ImageList::ItemUnSelected, [this](int i) { log << QStringLiteral("UnSelected %1").arg(i); });
+    QObject::connect(&list, &ImageList::ItemSelected,
+                     [this](int i) { log << QStringLiteral("Selected %1").arg(i); });
+    QObject::connect(&list, &ImageList::ItemUnSelected,
+                     [this](int i) { log << QStringLiteral("UnSelected %1").arg(i); });
     QObject::connect(&list, &ImageList::Click, [this] { log << QStringLiteral("Click"); });
     QObject::connect(&list, &ImageList::DblClick, [this] { log << QStringLiteral("DblClick"); });
     QObject::connect(&list, &ImageList::MouseDown, [this](int b, int s, float, float) {
@@ -42,9 +48,12 @@ struct Recorder {
     QObject::connect(&list, &ImageList::MouseUp, [this](int b, int s, float, float) {
       log << QStringLiteral("MouseUp %1 %2").arg(b).arg(s);
     });
-    QObject::connect(&list, &ImageList::KeyDown, [this](int &k, int &s) { log << QStringLiteral("KeyDown %1 %2").arg(k).arg(s); });
-    QObject::connect(&list, &ImageList::KeyPress, [this](int &a) { log << QStringLiteral("KeyPress %1").arg(a); });
-    QObject::connect(&list, &ImageList::KeyUp, [this](int &k, int &s) { log << QStringLiteral("KeyUp %1 %2").arg(k).arg(s); });
+    QObject::connect(&list, &ImageList::KeyDown,
+                     [this](int &k, int &s) { log << QStringLiteral("KeyDown %1 %2").arg(k).arg(s); });
+    QObject::connect(&list, &ImageList::KeyPress,
+                     [this](int &a) { log << QStringLiteral("KeyPress %1").arg(a); });
+    QObject::connect(&list, &ImageList::KeyUp,
+                     [this](int &k, int &s) { log << QStringLiteral("KeyUp %1 %2").arg(k).arg(s); });
     QObject::connect(&list, &ImageList::GotFocus, [this] { log << QStringLiteral("GotFocus"); });
     QObject::connect(&list, &ImageList::LostFocus, [this] { log << QStringLiteral("LostFocus"); });
   }
@@ -62,7 +71,8 @@ struct Fixture {
     list.resize(600, 400);
     list.setItemWidth(100);
     list.setItemHeight(80);
-    for (int i = 0; i < n; ++i) list.addItem(solid(60, 40, colourOf(i)), QStringLiteral("file%1.jpg").arg(i), i + 1);
+    for (int i = 0; i < n; ++i)
+      list.addItem(solid(60, 40, colourOf(i)), QStringLiteral("file%1.jpg").arg(i), i + 1);
     if (show) {
       list.show();
       EXPECT_TRUE(QTest::qWaitForWindowExposed(&list));
@@ -94,7 +104,8 @@ TEST(ImageList, CellsRunLeftToRightThenDownAndHitTestFindsThem) {
     }
   }
   // After the last item, below the last row and outside the widget: nothing.
-  EXPECT_EQ(f.list.hitTest(f.list.itemRect(4).center() + QPoint(0, 2 * f.list.itemRect(0).height() + 20)), -1);
+  EXPECT_EQ(f.list.hitTest(f.list.itemRect(4).center() + QPoint(0, 2 * f.list.itemRect(0).height() + 20)),
+            -1);
   EXPECT_EQ(f.list.hitTest(QPoint(2, 2)), -1);
   EXPECT_EQ(f.list.hitTest(QPoint(-5, 50)), -1);
   EXPECT_TRUE(f.list.itemRect(12).isNull());
@@ -180,9 +191,9 @@ TEST(ImageList, ArrowAndPageKeysMoveTheSelection) {
     int to;
   };
   const Case cases[] = {
-      {-1, Qt::Key_Right, 0}, {-1, Qt::Key_Down, 0}, {0, Qt::Key_Right, 1}, {0, Qt::Key_Left, 0},
-      {1, Qt::Key_Down, 6},   {8, Qt::Key_Down, 11}, {11, Qt::Key_Down, 11}, {11, Qt::Key_Right, 11},
-      {6, Qt::Key_Up, 1},     {2, Qt::Key_Up, 2},    {5, Qt::Key_Left, 4},   {3, Qt::Key_End, 11},
+      {-1, Qt::Key_Right, 0}, {-1, Qt::Key_Down, 0},     {0, Qt::Key_Right, 1},   {0, Qt::Key_Left, 0},
+      {1, Qt::Key_Down, 6},   {8, Qt::Key_Down, 11},     {11, Qt::Key_Down, 11},  {11, Qt::Key_Right, 11},
+      {6, Qt::Key_Up, 1},     {2, Qt::Key_Up, 2},        {5, Qt::Key_Left, 4},    {3, Qt::Key_End, 11},
       {9, Qt::Key_Home, 0},   {1, Qt::Key_PageDown, 11}, {11, Qt::Key_PageUp, 0},
   };
   Fixture f(12);
@@ -210,7 +221,9 @@ TEST(ImageList, KeyNotificationsAndEnter) {
   EXPECT_EQ(f.list.selectedIndex(), 2);
 
   // A KeyDown handler that takes the key stops the list's own handling.
-  QObject::connect(&f.list, &ImageList::KeyDown, [](int &key, int &) { if (key == 39) key = 0; });
+  QObject::connect(&f.list, &ImageList::KeyDown, [](int &key, int &) {
+    if (key == 39) key = 0;
+  });
   QTest::keyClick(&f.list, Qt::Key_Right);
   EXPECT_EQ(f.list.selectedIndex(), 2);
   QTest::keyClick(&f.list, Qt::Key_Left);
@@ -220,7 +233,8 @@ TEST(ImageList, KeyNotificationsAndEnter) {
 TEST(ImageList, AThousandItemsAddScrollAndPaint) {
   Fixture f(0);
   QSignalSpy scrolled(&f.list, &ImageList::Scroll);
-  for (int i = 0; i < 1000; ++i) f.list.addItem(solid(60, 40, colourOf(i)), QStringLiteral("f%1.png").arg(i), i);
+  for (int i = 0; i < 1000; ++i)
+    f.list.addItem(solid(60, 40, colourOf(i)), QStringLiteral("f%1.png").arg(i), i);
   EXPECT_EQ(f.list.count(), 1000);
   // The scroll bar took room: fewer columns, and the range covers every row.
   const int columns = f.list.columns();
@@ -243,8 +257,8 @@ TEST(ImageList, AThousandItemsAddScrollAndPaint) {
 
   // Wheel down moves on, and ensureVisible of the first item goes back to the top.
   const int before = f.list.scrollOffset();
-  QWheelEvent wheel(QPointF(100, 100), f.list.mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, -120), Qt::NoButton,
-                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QWheelEvent wheel(QPointF(100, 100), f.list.mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, -120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(&f.list, &wheel);
   EXPECT_GT(f.list.scrollOffset(), before);
   f.list.ensureVisible(0);
@@ -260,7 +274,9 @@ TEST(ImageList, AddingAnItemOutOfViewDoesNotRepaintTheList) {
     ImageList *list;
     Counter(int *p, ImageList *l) : paints(p), list(l) {}
     bool eventFilter(QObject *, QEvent *e) override {
-      if (e->type() == QEvent::Paint && static_cast<QPaintEvent *>(e)->region().intersects(list->contentRect())) ++*paints;
+      if (e->type() == QEvent::Paint &&
+          static_cast<QPaintEvent *>(e)->region().intersects(list->contentRect()))
+        ++*paints;
       return false;
     }
   } counter(&paints, &f.list);
@@ -298,7 +314,8 @@ TEST(ImageList, PaintsThumbnailsCentredOnTheBackgroundAndFitsLargeOnes) {
   // The selected cell is framed in the highlight colour.
   list.setSelectedIndex(0);
   const QImage selected = list.grab().toImage();
-  EXPECT_EQ(selected.pixelColor(list.itemRect(0).topLeft() + QPoint(1, 1)), list.palette().color(QPalette::Inactive, QPalette::Highlight));
+  EXPECT_EQ(selected.pixelColor(list.itemRect(0).topLeft() + QPoint(1, 1)),
+            list.palette().color(QPalette::Inactive, QPalette::Highlight));
   EXPECT_EQ(selected.pixelColor(list.itemRect(1).topLeft() + QPoint(1, 1)), QColor(Qt::blue));
 }
 
@@ -311,7 +328,8 @@ TEST(ImageList, OwnerDrawHandsEachVisibleCellToTheOwner) {
   list.setOwnerDraw(true);
   QList<int> drawn;
   QObject::connect(&list, &ImageList::OwnerDrawItem,
-                   [&](int index, ombrix::DeviceContext dc, float l, float t, float r, float b, float bl, float bt, float br, float bb) {
+                   [&](int index, ombrix::DeviceContext dc, float l, float t, float r, float b, float bl,
+                       float bt, float br, float bb) {
                      drawn << index;
                      QPainter *p = ombrix::PainterDC::painterOf(dc);
                      ASSERT_NE(p, nullptr);
