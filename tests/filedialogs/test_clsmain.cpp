@@ -121,13 +121,13 @@ TEST(ClsMainSaveFromFile, EmptySourceReturnsFalseWithoutADialog) {
 
 TEST(ClsMainSaveFromFile, ProposesTheSourceNameAsJpegAndCancelConvertsNothing) {
   QTemporaryDir dir;
-  const QString source = dir.filePath(QStringLiteral("photo.bmp"));
+  QString source = dir.filePath(QStringLiteral("photo.bmp"));
   raster::save(picture(), source, {raster::SaveFormat::Bmp});
   clsMain service;
   ScriptedAnswerer answers;
   bool ok = true;
   QString target = QStringLiteral("stale");
-  service.FileSaveActionFromFile(ok, const_cast<QString &>(source), target);
+  service.FileSaveActionFromFile(ok, source, target);
   EXPECT_FALSE(ok);
   EXPECT_TRUE(target.isEmpty());
   ASSERT_EQ(answers.requests().size(), 1);
