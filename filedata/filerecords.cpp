@@ -36,11 +36,21 @@ clsFileLists::Record clsFileLists::Add(const clsFileList &values, const QString 
   return items_.append(std::make_shared<clsFileList>(values), sKey);
 }
 
-int32_t clsFileLists::Count() const { return items_.count(); }
-clsFileLists::Record clsFileLists::Item(const Variant &vntIndexKey) const { return items_.item(vntIndexKey); }
-std::vector<clsFileLists::Record> clsFileLists::NewEnum() const { return items_.snapshot(); }
-void clsFileLists::Remove(const Variant &vntIndexKey) { items_.remove(vntIndexKey); }
-void clsFileLists::RemoveAll() { items_.removeAll(); }
+int32_t clsFileLists::Count() const {
+  return items_.count();
+}
+clsFileLists::Record clsFileLists::Item(const Variant &vntIndexKey) const {
+  return items_.item(vntIndexKey);
+}
+std::vector<clsFileLists::Record> clsFileLists::NewEnum() const {
+  return items_.snapshot();
+}
+void clsFileLists::Remove(const Variant &vntIndexKey) {
+  items_.remove(vntIndexKey);
+}
+void clsFileLists::RemoveAll() {
+  items_.removeAll();
+}
 
 clsFileInfos::clsFileInfos() : items_(QStringLiteral("ztFData.clsFileInfos")) {}
 
@@ -55,9 +65,17 @@ clsFileInfos::Record clsFileInfos::Add(AutomationDate LastAccessDate, Automation
   return items_.append(std::move(r), sKey);
 }
 
-clsFileInfos::Record clsFileInfos::Item(const Variant &vntIndexKey) const { return items_.item(vntIndexKey); }
-int32_t clsFileInfos::Count() const { return items_.count(); }
-void clsFileInfos::Remove(const Variant &vntIndexKey) { items_.remove(vntIndexKey); }
-std::vector<clsFileInfos::Record> clsFileInfos::NewEnum() const { return items_.snapshot(); }
+clsFileInfos::Record clsFileInfos::Item(const Variant &vntIndexKey) const {
+  return items_.item(vntIndexKey);
+}
+int32_t clsFileInfos::Count() const {
+  return items_.count();
+}
+void clsFileInfos::Remove(const Variant &vntIndexKey) {
+  items_.remove(vntIndexKey);
+}
+std::vector<clsFileInfos::Record> clsFileInfos::NewEnum() const {
+  return items_.snapshot();
+}
 
 }  // namespace ombrix

@@ -159,7 +159,9 @@ const std::array<const char16_t *, kTableSize> &table() {
 
 }  // namespace
 
-QString clsLeadUtill::unknownFormatText() { return QStringLiteral("Unknown Format."); }
+QString clsLeadUtill::unknownFormatText() {
+  return QStringLiteral("Unknown Format.");
+}
 
 bool clsLeadUtill::isKnownCode(int32_t code) {
   return code > 0 && code < kTableSize && table()[static_cast<size_t>(code)] != nullptr;

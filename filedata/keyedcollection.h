@@ -22,7 +22,7 @@ namespace ombrix {
 // Error numbers and texts of the keyed collections (the numbers the language runtime gives the same
 // failures of its own collection object).
 enum ECollectionError : int32_t {
-  eErrCollection_InvalidArgument = 5,     // key that no item has, or an index of no usable type
+  eErrCollection_InvalidArgument = 5,      // key that no item has, or an index of no usable type
   eErrCollection_SubscriptOutOfRange = 9,  // position outside 1 … Count
   eErrCollection_DuplicateKey = 457,       // Add with a key another item already has
 };
@@ -88,7 +88,8 @@ class KeyedCollection {
   }
 
   size_t indexOf(int32_t position) const {
-    if (position < 1 || position > count()) fail(eErrCollection_SubscriptOutOfRange, kTextSubscriptOutOfRange);
+    if (position < 1 || position > count())
+      fail(eErrCollection_SubscriptOutOfRange, kTextSubscriptOutOfRange);
     return static_cast<size_t>(position - 1);
   }
 

@@ -63,7 +63,8 @@ std::optional<clsFileList> recordForFile(const QString &path, int page, QString 
     const raster::FileInfo info = raster::fileInfo(path, page);
     if (!info.ok()) {
       if (error)
-        *error = info.error.isEmpty() ? raster::resultText(static_cast<raster::Result>(info.result)) : info.error;
+        *error =
+            info.error.isEmpty() ? raster::resultText(static_cast<raster::Result>(info.result)) : info.error;
       return std::nullopt;
     }
     clsFileInfo file;
@@ -96,7 +97,8 @@ FileResult processFile(const FileJob &job) noexcept {
     raster::FileInfo info;
     QImage image = raster::thumbnail(req, &info);
     if (!info.ok()) {
-      out.error = info.error.isEmpty() ? raster::resultText(static_cast<raster::Result>(info.result)) : info.error;
+      out.error =
+          info.error.isEmpty() ? raster::resultText(static_cast<raster::Result>(info.result)) : info.error;
       return out;
     }
     if (image.isNull()) {

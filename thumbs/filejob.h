@@ -14,7 +14,7 @@ namespace ombrix::thumbs {
 
 // How thumbnails are made.
 struct CellSettings {
-  int cellWidth = 160;   // the image list's item width and height, in pixels
+  int cellWidth = 160;  // the image list's item width and height, in pixels
   int cellHeight = 120;
   // 0 = the file's own bits per pixel, 1 = 1 bit, 2 = 8 bits, 3 = 16 bits, 4 = 24 bits. Other values
   // select no depth of their own: the file's own depth is used.
@@ -30,8 +30,8 @@ raster::VectorSettings vectorSettingsForCell(int cellWidth, int cellHeight);
 int loadBitsForColourDepth(int colourDepth);
 
 struct FileJob {
-  int position = 0;   // 1-based position of the file among the browse's candidates
-  clsFileInfo file;   // full path and times
+  int position = 0;  // 1-based position of the file among the browse's candidates
+  clsFileInfo file;  // full path and times
   CellSettings cell;
 };
 
@@ -39,10 +39,10 @@ struct FileResult {
   int position = 0;
   QString path;
   bool ok = false;
-  QString error;        // why the file is skipped (when !ok)
-  clsFileList record;   // the record as the browse adds it (when ok)
-  QImage thumbnail;     // page 1, at the colour depth, fitted into the cell, inverted for fax files
-  QString caption;      // the file name without folder
+  QString error;       // why the file is skipped (when !ok)
+  clsFileList record;  // the record as the browse adds it (when ok)
+  QImage thumbnail;    // page 1, at the colour depth, fitted into the cell, inverted for fax files
+  QString caption;     // the file name without folder
 };
 
 // Fills a record from the file information of one page the way the browse does: times from the

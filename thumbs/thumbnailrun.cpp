@@ -60,7 +60,9 @@ QThreadPool &pool() {
 
 class Worker : public QRunnable {
  public:
-  explicit Worker(std::shared_ptr<ThumbnailRun::State> state) : state_(std::move(state)) { setAutoDelete(true); }
+  explicit Worker(std::shared_ptr<ThumbnailRun::State> state) : state_(std::move(state)) {
+    setAutoDelete(true);
+  }
   void run() override { state_->work(); }
 
  private:
@@ -77,7 +79,8 @@ ThumbnailRun::ThumbnailRun(std::vector<FileJob> jobs, Options options) : state_(
   s.slots.resize(s.jobs.size());
   const int cores = std::max(1, QThread::idealThreadCount());
   s.workers = options.workers > 0 ? options.workers : cores;
-  s.workers = static_cast<int>(std::min<size_t>(static_cast<size_t>(s.workers), std::max<size_t>(1, s.jobs.size())));
+  s.workers =
+      static_cast<int>(std::min<size_t>(static_cast<size_t>(s.workers), std::max<size_t>(1, s.jobs.size())));
   s.lookahead = options.lookahead > 0 ? static_cast<size_t>(options.lookahead)
                                       : static_cast<size_t>(std::max(8, 4 * s.workers));
   s.lookahead = std::max<size_t>(s.lookahead, 1);
@@ -89,10 +92,16 @@ ThumbnailRun::ThumbnailRun(std::vector<FileJob> jobs, Options options) : state_(
   for (int i = 0; i < s.workers; ++i) p.start(new Worker(state_));
 }
 
-ThumbnailRun::~ThumbnailRun() { cancel(); }
+ThumbnailRun::~ThumbnailRun() {
+  cancel();
+}
 
-int ThumbnailRun::size() const { return static_cast<int>(state_->jobs.size()); }
-int ThumbnailRun::workers() const { return state_->workers; }
+int ThumbnailRun::size() const {
+  return static_cast<int>(state_->jobs.size());
+}
+int ThumbnailRun::workers() const {
+  return state_->workers;
+}
 
 std::optional<FileResult> ThumbnailRun::next() {
   bool done = false;
@@ -107,7 +116,9 @@ std::optional<FileResult> ThumbnailRun::next(int timeoutMs, bool *done) {
   std::optional<FileResult> out;
   {
     std::unique_lock<std::mutex> lock(s.mutex);
-    const auto ready = [&] { return s.cancelled || s.nextToDeliver >= s.jobs.size() || s.slots[s.nextToDeliver]; };
+    const auto ready = [&] {
+      return s.cancelled || s.nextToDeliver >= s.jobs.size() || s.slots[s.nextToDeliver];
+    };
     if (timeoutMs < 0) {
       s.changed.wait(lock, ready);
     } else if (!s.changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready)) {

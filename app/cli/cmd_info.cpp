@@ -49,5 +49,6 @@ int runInfo(const QStringList &args, QTextStream &out, QTextStream &err) {
 
 }  // namespace
 
-OMBRIX_CLI_COMMAND(info, "info", "  info FILE [--page N]      image property report of one file (page 1 by default)",
+OMBRIX_CLI_COMMAND(info, "info",
+                   "  info FILE [--page N]      image property report of one file (page 1 by default)",
                    runInfo);

@@ -99,8 +99,9 @@ int runThumbs(const QStringList &args, QTextStream &out, QTextStream &err) {
   core.hooks().insertThumbnail = [&](const ombrix::thumbs::FileResult &r, int itemNumber) {
     ++thumbnails;
     const ombrix::clsFileList &rec = r.record;
-    out << itemNumber << "\t" << r.caption << "\t" << rec.InfoWidth << "x" << rec.InfoHeight << "x" << rec.InfoBits
-        << " -> " << r.thumbnail.width() << "x" << r.thumbnail.height() << "\t" << rec.InfoFileFormat;
+    out << itemNumber << "\t" << r.caption << "\t" << rec.InfoWidth << "x" << rec.InfoHeight << "x"
+        << rec.InfoBits << " -> " << r.thumbnail.width() << "x" << r.thumbnail.height() << "\t"
+        << rec.InfoFileFormat;
     if (!outDir.isEmpty()) {
       QString error;
       if (!writePng(r.thumbnail, QDir(outDir).filePath(r.caption + QStringLiteral(".png")), &error)) {
@@ -114,8 +115,8 @@ int runThumbs(const QStringList &args, QTextStream &out, QTextStream &err) {
     ++skipped;
     // The engine's descriptions usually start with the path, which the line already names.
     const QString prefix = r.path + QStringLiteral(": ");
-    out << "-\t" << r.caption << "\tskipped: " << (r.error.startsWith(prefix) ? r.error.mid(prefix.size()) : r.error)
-        << "\n";
+    out << "-\t" << r.caption
+        << "\tskipped: " << (r.error.startsWith(prefix) ? r.error.mid(prefix.size()) : r.error) << "\n";
   };
 
   QElapsedTimer timer;

@@ -26,9 +26,9 @@ int32_t errorNumberOf(const std::function<void()> &f) {
 
 TEST(FileLists, AddSetsEveryMemberFromTheArgumentOfTheSameName) {
   clsFileLists c;
-  const auto r = c.Add(AutomationDate{45000.5}, AutomationDate{44000.25}, AutomationDate{43000}, 300, 150, 640,
-                       7, 5000000000LL, 3000000000LL, 2, 480, "Format", "LZW", 8, "/cache/a.tif", true,
-                       "/img/a.tif");
+  const auto r =
+      c.Add(AutomationDate{45000.5}, AutomationDate{44000.25}, AutomationDate{43000}, 300, 150, 640, 7,
+            5000000000LL, 3000000000LL, 2, 480, "Format", "LZW", 8, "/cache/a.tif", true, "/img/a.tif");
   EXPECT_EQ(r->FileName, "/img/a.tif");
   EXPECT_TRUE(r->IsCacheFile);
   EXPECT_EQ(r->CacheFileName, "/cache/a.tif");
@@ -105,10 +105,14 @@ TEST(FileLists, BadIndexesFailAndChangeNothing) {
     int32_t error;
   };
   const Case cases[] = {
-      {Variant(0), eErrCollection_SubscriptOutOfRange},   {Variant(3), eErrCollection_SubscriptOutOfRange},
-      {Variant(-1), eErrCollection_SubscriptOutOfRange},  {Variant(2.5e12), eErrCollection_SubscriptOutOfRange},
-      {Variant(true), eErrCollection_SubscriptOutOfRange}, {Variant("missing"), eErrCollection_InvalidArgument},
-      {Variant(), eErrCollection_InvalidArgument},        {Variant::null(), eErrCollection_InvalidArgument},
+      {Variant(0), eErrCollection_SubscriptOutOfRange},
+      {Variant(3), eErrCollection_SubscriptOutOfRange},
+      {Variant(-1), eErrCollection_SubscriptOutOfRange},
+      {Variant(2.5e12), eErrCollection_SubscriptOutOfRange},
+      {Variant(true), eErrCollection_SubscriptOutOfRange},
+      {Variant("missing"), eErrCollection_InvalidArgument},
+      {Variant(), eErrCollection_InvalidArgument},
+      {Variant::null(), eErrCollection_InvalidArgument},
   };
   for (const Case &k : cases) {
     EXPECT_EQ(errorNumberOf([&] { c.Item(k.index); }), k.error) << k.index.typeName().toStdString();

@@ -11,7 +11,8 @@
 namespace fixtures {
 
 // Writes a w × h image of one colour with a diagonal line, in the format Qt's writer names.
-inline void writeImage(const QString &path, int w, int h, const char *format, QColor colour = QColor(40, 120, 200)) {
+inline void writeImage(const QString &path, int w, int h, const char *format,
+                       QColor colour = QColor(40, 120, 200)) {
   QImage img(w, h, QImage::Format_RGB32);
   img.fill(colour);
   for (int i = 0; i < std::min(w, h); ++i) img.setPixel(i, i, qRgb(255, 255, 255));
@@ -25,6 +26,8 @@ inline void writeBytes(const QString &path, const QByteArray &bytes) {
 }
 
 // A PNG signature followed by garbage: recognised as PNG, unreadable as one.
-inline QByteArray corruptPng() { return QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, '\x5a'); }
+inline QByteArray corruptPng() {
+  return QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, '\x5a');
+}
 
 }  // namespace fixtures

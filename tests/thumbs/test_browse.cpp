@@ -33,7 +33,8 @@ struct Recorder {
     };
     h.insertThumbnail = [this](const FileResult &r, int n) {
       events << "insert " + r.caption;
-      thumbnails << QString("%1:%2:%3x%4").arg(r.caption).arg(n).arg(r.thumbnail.width()).arg(r.thumbnail.height());
+      thumbnails
+          << QString("%1:%2:%3x%4").arg(r.caption).arg(n).arg(r.thumbnail.width()).arg(r.thumbnail.height());
     };
   }
 };
@@ -49,8 +50,8 @@ TEST(Browse, TwoImagesAndATextFile) {
   BrowseCore core;
   Recorder rec(core);
   core.StartBrowse(dir.path());
-  EXPECT_EQ(rec.events, QStringList({"started", "clear", "progress 0", "progress 50", "insert a.bmp", "progress 100",
-                                     "insert c.JPEG", "progress 0", "finished"}));
+  EXPECT_EQ(rec.events, QStringList({"started", "clear", "progress 0", "progress 50", "insert a.bmp",
+                                     "progress 100", "insert c.JPEG", "progress 0", "finished"}));
   EXPECT_EQ(rec.thumbnails, QStringList({"a.bmp:1:160x80", "c.JPEG:2:100x80"}));
   ASSERT_TRUE(rec.finished);
   EXPECT_EQ(rec.finished, core.currentRecords());
@@ -149,7 +150,8 @@ TEST(Browse, EmptyFolderAndRequestsDuringABrowse) {
 
 TEST(Browse, CancelFromAHookEndsTheBrowseWithTheRecordsSoFar) {
   QTemporaryDir dir;
-  for (int i = 0; i < 12; ++i) fixtures::writeImage(dir.filePath(QString("f%1.bmp").arg(i, 2, 10, QChar('0'))), 20, 20, "bmp");
+  for (int i = 0; i < 12; ++i)
+    fixtures::writeImage(dir.filePath(QString("f%1.bmp").arg(i, 2, 10, QChar('0'))), 20, 20, "bmp");
   BrowseCore core;
   Recorder rec(core);
   core.setWorkers(2);

@@ -10,11 +10,13 @@ using namespace ombrix::thumbs;
 
 TEST(NameFilter, AcceptedAndRejectedNames) {
   const std::pair<const char *, bool> cases[] = {
-      {"a.bmp", true},       {"c.JPEG", true},      {"x.jpeg", true},     {"scan.tiff", true},
-      {"x.gif", false},      {"x.webp", false},     {".JPG", false},      {"a.JPG", true},
-      {"  a.bmp  ", true},   {"photo.jpg ", true},  {"abcd", false},      {"a.b", false},
-      {"pic.rgba", true},    {"x.Tif", true},       {"model.hpgl", true}, {"notes.txt", false},
-      {"a. bmp", false},     {"archive.jpg.txt", false}, {"image.svg", true}, {"", false},
+      {"a.bmp", true},      {"c.JPEG", true},  {"x.jpeg", true},
+      {"scan.tiff", true},  {"x.gif", false},  {"x.webp", false},
+      {".JPG", false},      {"a.JPG", true},   {"  a.bmp  ", true},
+      {"photo.jpg ", true}, {"abcd", false},   {"a.b", false},
+      {"pic.rgba", true},   {"x.Tif", true},   {"model.hpgl", true},
+      {"notes.txt", false}, {"a. bmp", false}, {"archive.jpg.txt", false},
+      {"image.svg", true},  {"", false},
   };
   for (const auto &[name, accepted] : cases) EXPECT_EQ(isAcceptedImageName(name), accepted) << name;
   EXPECT_EQ(acceptedEndings().size(), 99);

@@ -4,10 +4,10 @@
 #include <QFileInfo>
 #include <numeric>
 
-#include "fixtures.h"
-#include "tests/common/testutil.h"
 #include "filedata/propertyreport.h"
 #include "fileobj/clsfile.h"
+#include "fixtures.h"
+#include "tests/common/testutil.h"
 #include "thumbs/candidates.h"
 #include "thumbs/filejob.h"
 #include "thumbs/thumbnailrun.h"
@@ -64,9 +64,8 @@ TEST(FileJob, ThumbnailSizeFollowsTheCellRule) {
     QSize expected;
   };
   const Case cases[] = {
-      {100, 80, 160, 120, QSize(100, 80)},   // smaller: kept
-      {1000, 500, 160, 120, QSize(160, 80)},
-      {500, 1000, 160, 120, QSize(60, 120)},
+      {100, 80, 160, 120, QSize(100, 80)},  // smaller: kept
+      {1000, 500, 160, 120, QSize(160, 80)}, {500, 1000, 160, 120, QSize(60, 120)},
       {320, 240, 160, 120, QSize(160, 120)},  // same ratio as the cell
       {161, 50, 160, 120, QSize(160, 50)},    // 50 × 160 / 161 = 49.7
       {50, 121, 160, 120, QSize(50, 120)},    // 50 × 120 / 121 = 49.6
@@ -205,9 +204,7 @@ TEST(ThumbnailRun, CancelDropsStaleWorkAndDeliversNothingMore) {
 
 TEST(ThumbnailRun, DestroyingAnUnreadRunDoesNotWaitForIt) {
   MixedFolder folder(10);
-  {
-    ThumbnailRun run(folder.jobs, ThumbnailRun::Options{2, 2});
-  }
+  { ThumbnailRun run(folder.jobs, ThumbnailRun::Options{2, 2}); }
   // A new run right after it works normally.
   ThumbnailRun again(folder.jobs, ThumbnailRun::Options{2, 2});
   int n = 0;
