@@ -33,7 +33,75 @@ struct DcState {
   QPointF current;
 };
 
+// Polygon clipped to an axis-aligned rectangle (Sutherland–Hodgman). For a convex window the
+// winding number of every point inside it is kept, so fills are unchanged there.
+QPolygonF clipPolygon(const QPolygonF &in, const QRectF &r) {
+  QPolygonF poly = in;
+  for (int edge = 0; edge < 4 && !poly.isEmpty(); ++edge) {
+    auto inside = [&](const QPointF &p) {
+      switch (edge) {
+        case 0: return p.x() >= r.left();
+        case 1: return p.x() <= r.right();
+        case 2: return p.y() >= r.top();
+        default: return p.y() <= r.bottom();
+      }
+    };
+    auto cross = [&](const QPointF &a, const QPointF &b) {
+      double t;
+      switch (edge) {
+        case 0: t = (r.left() - a.x()) / (b.x() - a.x()); break;
+        case 1: t = (r.right() - a.x()) / (b.x() - a.x()); break;
+        case 2: t = (r.top() - a.y()) / (b.y() - a.y()); break;
+        default: t = (r.bottom() - a.y()) / (b.y() - a.y()); break;
+      }
+      return a + (b - a) * t;
+    };
+    QPolygonF out;
+    out.reserve(poly.size() + 4);
+    for (int i = 0; i < poly.size(); ++i) {
+      const QPointF &cur = poly[i];
+      const QPointF &prev = poly[(i + poly.size() - 1) % poly.size()];
+      const bool ci = inside(cur), pi = inside(prev);
+      if (ci) {
+        if (!pi) out << cross(prev, cur);
+        out << cur;
+      } else if (pi) {
+        out << cross(prev, cur);
+      }
+    }
+    poly = out;
+  }
+  return poly;
+}
+
+// Segment a-b clipped to a rectangle (Liang–Barsky); false when nothing of it is inside.
+bool clipSegment(QPointF &a, QPointF &b, const QRectF &r) {
+  double t0 = 0, t1 = 1;
+  const double dx = b.x() - a.x(), dy = b.y() - a.y();
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+    } else {
+      const double t = q[i] / p[i];
+      if (p[i] < 0) t0 = std::max(t0, t);
+      else t1 = std::min(t1, t);
+      if (t0 > t1) return false;
+    }
+  }
+  const QPointF start = a;
+  a = start + QPointF(dx, dy) * t0;
+  b = start + QPointF(dx, dy) * t1;
+  return true;
+}
+
 // Common drawing state of both record sets.
+//
+// Geometry is taken to image pixels and clipped to the image here, before Qt sees it: a damaged
+// file can put coordinates millions of pixels away, which Qt's rasteriser handles very slowly.
+// The work is capped for the same reason: every fill and stroke is charged its outline length and
+// covered area in pixels, and drawing stops when the budget of the picture is spent.
 struct Canvas {
   QPainter *painter;
   QTransform deviceToImage;  // reference device pixels → output image
@@ -41,6 +109,8 @@ struct Canvas {
   std::vector<DcState> saved;
   bool inPath = false;
   QPainterPath path;
+  QRectF bounds;                   // the output image
+  double budget = 0;               // pixel work left (see above)
 
   QTransform logicalToDevice() const {
     QTransform m = dc.world;
@@ -53,27 +123,69 @@ struct Canvas {
     }
     return m * deviceToImage;
   }
-  void apply() {
-    painter->setTransform(logicalToDevice());
-    QPen p = dc.pen;
-    painter->setPen(p);
-    painter->setBrush(dc.brush);
-  }
   void drawPath(const QPainterPath &pth, bool fill, bool stroke) {
-    apply();
-    if (fill) painter->fillPath(pth, dc.brush);
-    if (stroke) painter->strokePath(pth, dc.pen);
+    const QTransform m = logicalToDevice();
+    const double scale = std::sqrt(std::abs(m.determinant()));
+    if (!std::isfinite(scale) || !std::isfinite(m.dx()) || !std::isfinite(m.dy())) return;
+    if (budget <= 0) return;
+    const QList<QPolygonF> subpaths = pth.toSubpathPolygons(m);  // image pixels, curves flattened
+    painter->resetTransform();
+    if (fill && dc.brush.style() != Qt::NoBrush) {
+      const QRectF window = bounds.adjusted(-2, -2, 2, 2);
+      QPainterPath area;
+      area.setFillRule(pth.fillRule());
+      double cost = 0;
+      for (const QPolygonF &sp : subpaths) {
+        const QPolygonF clipped = clipPolygon(sp, window);
+        if (clipped.size() < 3) continue;
+        area.addPolygon(clipped);
+        const QRectF box = clipped.boundingRect();
+        cost += box.width() * box.height();
+        for (int i = 1; i < clipped.size(); ++i)
+          cost += std::abs(clipped[i].x() - clipped[i - 1].x()) + std::abs(clipped[i].y() - clipped[i - 1].y()) + 1;
+      }
+      budget -= cost;
+      if (budget < 0) return;
+      painter->fillPath(area, dc.brush);
+    }
+    if (stroke && dc.pen.style() != Qt::NoPen) {
+      QPen pen = dc.pen;
+      const double limit = 2.0 * std::max(bounds.width(), bounds.height());
+      if (pen.widthF() > 0) pen.setWidthF(std::min(pen.widthF() * scale, limit));
+      const double margin = pen.widthF() + 2;
+      const QRectF window = bounds.adjusted(-margin, -margin, margin, margin);
+      QPainterPath lines;
+      double length = 0;
+      for (const QPolygonF &sp : subpaths) {
+        bool open = false;
+        for (int i = 1; i < sp.size(); ++i) {
+          QPointF a = sp[i - 1], b = sp[i];
+          if (!clipSegment(a, b, window)) {
+            open = false;
+            continue;
+          }
+          if (!open || a != sp[i - 1]) lines.moveTo(a);
+          lines.lineTo(b);
+          length += std::abs(b.x() - a.x()) + std::abs(b.y() - a.y()) + 1;
+          open = b == sp[i];
+        }
+      }
+      budget -= length * (std::max(pen.widthF(), 1.0) + 2);
+      if (budget < 0) return;
+      painter->strokePath(lines, pen);
+    }
   }
   void polygon(const QPolygonF &poly, bool closed) {
+    if (poly.isEmpty()) return;
+    QPainterPath pth(poly[0]);
+    pth.setFillRule(dc.fill);
+    for (int i = 1; i < poly.size(); ++i) pth.lineTo(poly[i]);
+    if (closed) pth.closeSubpath();
     if (inPath) {
-      path.moveTo(poly.value(0));
-      for (int i = 1; i < poly.size(); ++i) path.lineTo(poly[i]);
-      if (closed) path.closeSubpath();
+      path.addPath(pth);
       return;
     }
-    apply();
-    if (closed) painter->drawPolygon(poly, dc.fill);
-    else painter->drawPolyline(poly);
+    drawPath(pth, closed, true);
   }
   void save() {
     if (saved.size() < 1000) saved.push_back(dc);
@@ -86,6 +198,9 @@ struct Canvas {
     }
   }
 };
+
+// Pixel work allowed for one picture: enough to cover it many times over.
+double workBudget(QSize out) { return 64.0 * out.width() * out.height() + 5e7; }
 
 QPen makePen(int style, double width, uint32_t color) {
   if ((style & 0xF) == 5) return QPen(Qt::NoPen);  // PS_NULL
@@ -154,7 +269,7 @@ EmfHeader emfHeader(const Source &s) {
 void renderEmf(const Source &s, QPainter &painter, QSize out) {
   const EmfHeader h = emfHeader(s);
   ByteReader r(s.data(), s.size());
-  Canvas c{&painter, {}, {}, {}, false, {}};
+  Canvas c{&painter, {}, {}, {}, false, {}, QRectF(QPointF(0, 0), QSizeF(out)), workBudget(out)};
   c.deviceToImage = QTransform::fromTranslate(-h.framePx.x(), -h.framePx.y()) *
                     QTransform::fromScale(out.width() / h.framePx.width(), out.height() / h.framePx.height());
   std::map<uint32_t, GdiObject> objects;
@@ -365,7 +480,7 @@ WmfHeader wmfHeader(const Source &s) {
 void renderWmf(const Source &s, QPainter &painter, QSize out) {
   const WmfHeader h = wmfHeader(s);
   ByteReader r(s.data(), s.size());
-  Canvas c{&painter, {}, {}, {}, false, {}};
+  Canvas c{&painter, {}, {}, {}, false, {}, QRectF(QPointF(0, 0), QSizeF(out)), workBudget(out)};
   // Logical units straight to the output box: the window is taken as the picture's frame.
   c.dc.mapMode = 1;
   c.deviceToImage = QTransform::fromTranslate(-h.box.x(), -h.box.y()) *
@@ -518,7 +633,8 @@ QImage metafileDecode(const Source &s, int, const FileInfo &info, const DecodeHi
   QImage image = allocImage(size.width(), size.height(), QImage::Format_RGB32, s.name());
   image.fill(Qt::white);
   QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing);
+  // Qt's antialiasing rasteriser slows down badly on very tall or wide targets.
+  painter.setRenderHint(QPainter::Antialiasing, size.width() <= 4096 && size.height() <= 4096);
   const bool emf = ByteReader(s.data(), s.size()).le32(0) == 1;
   if (emf) renderEmf(s, painter, size);
   else renderWmf(s, painter, size);
