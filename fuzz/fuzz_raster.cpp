@@ -1,6 +1,7 @@
 // Fuzz target for the raster engine's probes and readers: any input must end in file information
 // or an error, and a decode of what the information accepts must end in a bitmap or an error.
 #include <QByteArray>
+#include <QGuiApplication>
 #include <cstddef>
 #include <cstdint>
 
@@ -8,7 +9,10 @@
 
 using namespace ombrix::raster;
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
+  // Vector formats draw text: the program always has an application object, so the fuzzer has one.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QGuiApplication app(*argc, *argv);
   // Keep single inputs well inside the fuzzer's memory limit.
   Limits l = limits();
   l.maxPixels = 16'000'000;
