@@ -3,6 +3,8 @@
 // times come from the same machine state.
 //
 //   bench_folder DIR [--jobs N] [--size N] [--vips] [--repeat N]
+#include <sys/resource.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,7 +13,6 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <cstdio>
-#include <sys/resource.h>
 #include <thread>
 
 #include "platform/raster/rasterengine.h"
@@ -72,10 +73,14 @@ int main(int argc, char **argv) {
   int size = 160, repeat = 1;
   bool vips = false;
   for (int i = 0; i < args.size(); ++i) {
-    if (args[i] == "--jobs" && i + 1 < args.size()) jobs = args[++i].toInt();
-    else if (args[i] == "--size" && i + 1 < args.size()) size = args[++i].toInt();
-    else if (args[i] == "--repeat" && i + 1 < args.size()) repeat = args[++i].toInt();
-    else if (args[i] == "--vips") vips = true;
+    if (args[i] == "--jobs" && i + 1 < args.size())
+      jobs = args[++i].toInt();
+    else if (args[i] == "--size" && i + 1 < args.size())
+      size = args[++i].toInt();
+    else if (args[i] == "--repeat" && i + 1 < args.size())
+      repeat = args[++i].toInt();
+    else if (args[i] == "--vips")
+      vips = true;
   }
   QStringList files;
   const QDir dir(dirPath);
@@ -85,8 +90,8 @@ int main(int argc, char **argv) {
   for (int r = 0; r < repeat; ++r) {
     int made = 0;
     const double engine = runEngine(files, std::max(jobs, 1), size, made);
-    std::printf("engine: %d files, %d thumbnails, %d jobs, %.3f s, %.1f ms/file\n", int(files.size()), made, jobs, engine,
-                files.isEmpty() ? 0.0 : engine * 1000 / files.size());
+    std::printf("engine: %d files, %d thumbnails, %d jobs, %.3f s, %.1f ms/file\n", int(files.size()), made,
+                jobs, engine, files.isEmpty() ? 0.0 : engine * 1000 / files.size());
     if (vips) {
       const double v = runVips(files, size);
       std::printf("vipsthumbnail: %d files, %.3f s, %.1f ms/file, engine/vips = %.2f\n", int(files.size()), v,

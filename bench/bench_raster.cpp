@@ -33,8 +33,8 @@ std::map<QString, QStringList> families(const QString &corpus) {
 void runInfo(benchmark::State &state, const QStringList &files) {
   for (auto _ : state)
     for (const QString &f : files) benchmark::DoNotOptimize(fileInfo(f).width);
-  state.counters["per_file"] = benchmark::Counter(double(files.size()), benchmark::Counter::kIsIterationInvariantRate |
-                                                                             benchmark::Counter::kInvert);
+  state.counters["per_file"] = benchmark::Counter(
+      double(files.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void runDecode(benchmark::State &state, const QStringList &files) {
@@ -45,8 +45,8 @@ void runDecode(benchmark::State &state, const QStringList &files) {
       } catch (const ombrix::ComponentError &) {
       }
     }
-  state.counters["per_file"] = benchmark::Counter(double(files.size()), benchmark::Counter::kIsIterationInvariantRate |
-                                                                             benchmark::Counter::kInvert);
+  state.counters["per_file"] = benchmark::Counter(
+      double(files.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void runThumbnail(benchmark::State &state, const QStringList &files) {
@@ -59,8 +59,8 @@ void runThumbnail(benchmark::State &state, const QStringList &files) {
       } catch (const ombrix::ComponentError &) {
       }
     }
-  state.counters["per_file"] = benchmark::Counter(double(files.size()), benchmark::Counter::kIsIterationInvariantRate |
-                                                                             benchmark::Counter::kInvert);
+  state.counters["per_file"] = benchmark::Counter(
+      double(files.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace
@@ -70,8 +70,10 @@ int main(int argc, char **argv) {
   QString corpus = QStringLiteral(OMBRIX_CORPUS_DIR);
   std::vector<char *> rest;
   for (int i = 0; i < argc; ++i) {
-    if (std::string(argv[i]) == "--corpus" && i + 1 < argc) corpus = QString::fromLocal8Bit(argv[++i]);
-    else rest.push_back(argv[i]);
+    if (std::string(argv[i]) == "--corpus" && i + 1 < argc)
+      corpus = QString::fromLocal8Bit(argv[++i]);
+    else
+      rest.push_back(argv[i]);
   }
   int restCount = int(rest.size());
   QGuiApplication app(restCount, rest.data());
@@ -80,7 +82,8 @@ int main(int argc, char **argv) {
     const std::string tag = family.toStdString() + "/" + std::to_string(files.size()) + "files";
     benchmark::RegisterBenchmark(("info/" + tag).c_str(), runInfo, files)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("decode/" + tag).c_str(), runDecode, files)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("thumbnail/" + tag).c_str(), runThumbnail, files)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("thumbnail/" + tag).c_str(), runThumbnail, files)
+        ->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&restCount, rest.data());
   benchmark::RunSpecifiedBenchmarks();

@@ -20,7 +20,9 @@ constexpr int kMaxRecords = 2'000'000;
   fail(Result::Corrupt, QStringLiteral("%1: %2").arg(s.name(), QLatin1String(what)));
 }
 
-QColor refColor(uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+QColor refColor(uint32_t c) {
+  return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
 
 struct DcState {
   QPen pen = QPen(Qt::black, 0);
@@ -40,19 +42,31 @@ QPolygonF clipPolygon(const QPolygonF &in, const QRectF &r) {
   for (int edge = 0; edge < 4 && !poly.isEmpty(); ++edge) {
     auto inside = [&](const QPointF &p) {
       switch (edge) {
-        case 0: return p.x() >= r.left();
-        case 1: return p.x() <= r.right();
-        case 2: return p.y() >= r.top();
-        default: return p.y() <= r.bottom();
+        case 0:
+          return p.x() >= r.left();
+        case 1:
+          return p.x() <= r.right();
+        case 2:
+          return p.y() >= r.top();
+        default:
+          return p.y() <= r.bottom();
       }
     };
     auto cross = [&](const QPointF &a, const QPointF &b) {
       double t;
       switch (edge) {
-        case 0: t = (r.left() - a.x()) / (b.x() - a.x()); break;
-        case 1: t = (r.right() - a.x()) / (b.x() - a.x()); break;
-        case 2: t = (r.top() - a.y()) / (b.y() - a.y()); break;
-        default: t = (r.bottom() - a.y()) / (b.y() - a.y()); break;
+        case 0:
+          t = (r.left() - a.x()) / (b.x() - a.x());
+          break;
+        case 1:
+          t = (r.right() - a.x()) / (b.x() - a.x());
+          break;
+        case 2:
+          t = (r.top() - a.y()) / (b.y() - a.y());
+          break;
+        default:
+          t = (r.bottom() - a.y()) / (b.y() - a.y());
+          break;
       }
       return a + (b - a) * t;
     };
@@ -85,8 +99,10 @@ bool clipSegment(QPointF &a, QPointF &b, const QRectF &r) {
       if (q[i] < 0) return false;
     } else {
       const double t = q[i] / p[i];
-      if (p[i] < 0) t0 = std::max(t0, t);
-      else t1 = std::min(t1, t);
+      if (p[i] < 0)
+        t0 = std::max(t0, t);
+      else
+        t1 = std::min(t1, t);
       if (t0 > t1) return false;
     }
   }
@@ -109,17 +125,19 @@ struct Canvas {
   std::vector<DcState> saved;
   bool inPath = false;
   QPainterPath path;
-  QRectF bounds;                   // the output image
-  double budget = 0;               // pixel work left (see above)
+  QRectF bounds;      // the output image
+  double budget = 0;  // pixel work left (see above)
 
   QTransform logicalToDevice() const {
     QTransform m = dc.world;
     if (dc.mapMode == 7 || dc.mapMode == 8) {
       const double sx = dc.windowExt.width() ? dc.viewportExt.width() / dc.windowExt.width() : 1;
       const double sy = dc.windowExt.height() ? dc.viewportExt.height() / dc.windowExt.height() : 1;
-      m *= QTransform(sx, 0, 0, sy, dc.viewportOrg.x() - dc.windowOrg.x() * sx, dc.viewportOrg.y() - dc.windowOrg.y() * sy);
+      m *= QTransform(sx, 0, 0, sy, dc.viewportOrg.x() - dc.windowOrg.x() * sx,
+                      dc.viewportOrg.y() - dc.windowOrg.y() * sy);
     } else {
-      m *= QTransform::fromTranslate(dc.viewportOrg.x() - dc.windowOrg.x(), dc.viewportOrg.y() - dc.windowOrg.y());
+      m *= QTransform::fromTranslate(dc.viewportOrg.x() - dc.windowOrg.x(),
+                                     dc.viewportOrg.y() - dc.windowOrg.y());
     }
     return m * deviceToImage;
   }
@@ -142,7 +160,8 @@ struct Canvas {
         const QRectF box = clipped.boundingRect();
         cost += box.width() * box.height();
         for (int i = 1; i < clipped.size(); ++i)
-          cost += std::abs(clipped[i].x() - clipped[i - 1].x()) + std::abs(clipped[i].y() - clipped[i - 1].y()) + 1;
+          cost += std::abs(clipped[i].x() - clipped[i - 1].x()) +
+                  std::abs(clipped[i].y() - clipped[i - 1].y()) + 1;
       }
       budget -= cost;
       if (budget < 0) return;
@@ -200,17 +219,28 @@ struct Canvas {
 };
 
 // Pixel work allowed for one picture: enough to cover it many times over.
-double workBudget(QSize out) { return 64.0 * out.width() * out.height() + 5e7; }
+double workBudget(QSize out) {
+  return 64.0 * out.width() * out.height() + 5e7;
+}
 
 QPen makePen(int style, double width, uint32_t color) {
   if ((style & 0xF) == 5) return QPen(Qt::NoPen);  // PS_NULL
   QPen pen(refColor(color), width <= 1 ? 0 : width);
   switch (style & 0xF) {
-    case 1: pen.setStyle(Qt::DashLine); break;
-    case 2: pen.setStyle(Qt::DotLine); break;
-    case 3: pen.setStyle(Qt::DashDotLine); break;
-    case 4: pen.setStyle(Qt::DashDotDotLine); break;
-    default: break;
+    case 1:
+      pen.setStyle(Qt::DashLine);
+      break;
+    case 2:
+      pen.setStyle(Qt::DotLine);
+      break;
+    case 3:
+      pen.setStyle(Qt::DashDotLine);
+      break;
+    case 4:
+      pen.setStyle(Qt::DashDotDotLine);
+      break;
+    default:
+      break;
   }
   const int cap = style & 0xF00, join = style & 0xF000;
   pen.setCapStyle(cap == 0x100 ? Qt::SquareCap : (cap == 0x200 ? Qt::FlatCap : Qt::RoundCap));
@@ -226,16 +256,35 @@ QBrush makeBrush(int style, uint32_t color) {
 
 void stockObject(Canvas &c, uint32_t index) {
   switch (index & 0x7FFFFFFF) {
-    case 0: c.dc.brush = QBrush(Qt::white); break;
-    case 1: c.dc.brush = QBrush(QColor(192, 192, 192)); break;
-    case 2: c.dc.brush = QBrush(Qt::gray); break;
-    case 3: c.dc.brush = QBrush(Qt::darkGray); break;
-    case 4: c.dc.brush = QBrush(Qt::black); break;
-    case 5: c.dc.brush = QBrush(Qt::NoBrush); break;
-    case 6: c.dc.pen = QPen(Qt::white, 0); break;
-    case 7: c.dc.pen = QPen(Qt::black, 0); break;
-    case 8: c.dc.pen = QPen(Qt::NoPen); break;
-    default: break;
+    case 0:
+      c.dc.brush = QBrush(Qt::white);
+      break;
+    case 1:
+      c.dc.brush = QBrush(QColor(192, 192, 192));
+      break;
+    case 2:
+      c.dc.brush = QBrush(Qt::gray);
+      break;
+    case 3:
+      c.dc.brush = QBrush(Qt::darkGray);
+      break;
+    case 4:
+      c.dc.brush = QBrush(Qt::black);
+      break;
+    case 5:
+      c.dc.brush = QBrush(Qt::NoBrush);
+      break;
+    case 6:
+      c.dc.pen = QPen(Qt::white, 0);
+      break;
+    case 7:
+      c.dc.pen = QPen(Qt::black, 0);
+      break;
+    case 8:
+      c.dc.pen = QPen(Qt::NoPen);
+      break;
+    default:
+      break;
   }
 }
 
@@ -254,15 +303,18 @@ struct EmfHeader {
 
 EmfHeader emfHeader(const Source &s) {
   ByteReader r(s.data(), s.size());
-  const int32_t fl = int32_t(r.le32(24)), ft = int32_t(r.le32(28)), fr = int32_t(r.le32(32)), fb = int32_t(r.le32(36));
-  const int32_t devW = int32_t(r.le32(72)), devH = int32_t(r.le32(76)), mmW = int32_t(r.le32(80)), mmH = int32_t(r.le32(84));
+  const int32_t fl = int32_t(r.le32(24)), ft = int32_t(r.le32(28)), fr = int32_t(r.le32(32)),
+                fb = int32_t(r.le32(36));
+  const int32_t devW = int32_t(r.le32(72)), devH = int32_t(r.le32(76)), mmW = int32_t(r.le32(80)),
+                mmH = int32_t(r.le32(84));
   if (r.bad || fr <= fl || fb <= ft || devW <= 0 || devH <= 0 || mmW <= 0 || mmH <= 0)
     corrupt(s, "EMF header with an invalid frame");
   EmfHeader h;
   const double pxPerMmX = double(devW) / mmW, pxPerMmY = double(devH) / mmH;
   h.widthMm = (double(fr) - double(fl)) / 100.0;
   h.heightMm = (double(fb) - double(ft)) / 100.0;
-  h.framePx = QRectF(fl / 100.0 * pxPerMmX, ft / 100.0 * pxPerMmY, h.widthMm * pxPerMmX, h.heightMm * pxPerMmY);
+  h.framePx =
+      QRectF(fl / 100.0 * pxPerMmX, ft / 100.0 * pxPerMmY, h.widthMm * pxPerMmX, h.heightMm * pxPerMmY);
   return h;
 }
 
@@ -288,19 +340,37 @@ void renderEmf(const Source &s, QPainter &painter, QSize out) {
       if (n > (end - std::min(end, p + off)) / step) return poly;
       poly.reserve(int(n));
       for (uint32_t i = 0; i < n; ++i)
-        poly << (small ? QPointF(i16(off + i * 4), i16(off + i * 4 + 2)) : QPointF(i32(off + i * 8), i32(off + i * 8 + 4)));
+        poly << (small ? QPointF(i16(off + i * 4), i16(off + i * 4 + 2))
+                       : QPointF(i32(off + i * 8), i32(off + i * 8 + 4)));
       return poly;
     };
     switch (type) {
-      case 14: return;  // EOF
-      case 9: c.dc.windowExt = QSizeF(i32(0), i32(4)); break;
-      case 10: c.dc.windowOrg = QPointF(i32(0), i32(4)); break;
-      case 11: c.dc.viewportExt = QSizeF(i32(0), i32(4)); break;
-      case 12: c.dc.viewportOrg = QPointF(i32(0), i32(4)); break;
-      case 17: c.dc.mapMode = int(rec.le32(p)); break;
-      case 19: c.dc.fill = rec.le32(p) == 2 ? Qt::WindingFill : Qt::OddEvenFill; break;
-      case 33: c.save(); break;
-      case 34: c.restore(int32_t(rec.le32(p))); break;
+      case 14:
+        return;  // EOF
+      case 9:
+        c.dc.windowExt = QSizeF(i32(0), i32(4));
+        break;
+      case 10:
+        c.dc.windowOrg = QPointF(i32(0), i32(4));
+        break;
+      case 11:
+        c.dc.viewportExt = QSizeF(i32(0), i32(4));
+        break;
+      case 12:
+        c.dc.viewportOrg = QPointF(i32(0), i32(4));
+        break;
+      case 17:
+        c.dc.mapMode = int(rec.le32(p));
+        break;
+      case 19:
+        c.dc.fill = rec.le32(p) == 2 ? Qt::WindingFill : Qt::OddEvenFill;
+        break;
+      case 33:
+        c.save();
+        break;
+      case 34:
+        c.restore(int32_t(rec.le32(p)));
+        break;
       case 35:
       case 36: {
         float v[6];
@@ -311,10 +381,14 @@ void renderEmf(const Source &s, QPainter &painter, QSize out) {
         }
         const QTransform m(v[0], v[1], v[2], v[3], v[4], v[5]);
         const uint32_t mode = type == 35 ? 4 : rec.le32(p + 24);
-        if (mode == 1) c.dc.world = QTransform();
-        else if (mode == 2) c.dc.world = m * c.dc.world;
-        else if (mode == 3) c.dc.world = c.dc.world * m;
-        else c.dc.world = m;
+        if (mode == 1)
+          c.dc.world = QTransform();
+        else if (mode == 2)
+          c.dc.world = m * c.dc.world;
+        else if (mode == 3)
+          c.dc.world = c.dc.world * m;
+        else
+          c.dc.world = m;
         break;
       }
       case 37: {
@@ -322,8 +396,10 @@ void renderEmf(const Source &s, QPainter &painter, QSize out) {
         if (index & 0x80000000u) {
           stockObject(c, index);
         } else if (auto it = objects.find(index); it != objects.end()) {
-          if (it->second.kind == 1) c.dc.pen = it->second.pen;
-          else if (it->second.kind == 2) c.dc.brush = it->second.brush;
+          if (it->second.kind == 1)
+            c.dc.pen = it->second.pen;
+          else if (it->second.kind == 2)
+            c.dc.brush = it->second.brush;
         }
         break;
       }
@@ -349,30 +425,47 @@ void renderEmf(const Source &s, QPainter &painter, QSize out) {
         objects[rec.le32(p)] = o;
         break;
       }
-      case 40: objects.erase(rec.le32(p)); break;
-      case 27: c.dc.current = QPointF(i32(0), i32(4)); if (c.inPath) c.path.moveTo(c.dc.current); break;
+      case 40:
+        objects.erase(rec.le32(p));
+        break;
+      case 27:
+        c.dc.current = QPointF(i32(0), i32(4));
+        if (c.inPath) c.path.moveTo(c.dc.current);
+        break;
       case 54: {
         const QPointF to(i32(0), i32(4));
-        if (c.inPath) c.path.lineTo(to);
-        else c.polygon(QPolygonF({c.dc.current, to}), false);
+        if (c.inPath)
+          c.path.lineTo(to);
+        else
+          c.polygon(QPolygonF({c.dc.current, to}), false);
         c.dc.current = to;
         break;
       }
-      case 2: case 3: case 4: case 85: case 86: case 87: {  // POLYBEZIER, POLYGON, POLYLINE (+16)
+      case 2:
+      case 3:
+      case 4:
+      case 85:
+      case 86:
+      case 87: {  // POLYBEZIER, POLYGON, POLYLINE (+16)
         const bool small = type >= 85;
         const QPolygonF poly = points(20, rec.le32(p + 16), small);
         if (poly.isEmpty()) break;
         if (type == 2 || type == 85) {
           QPainterPath pth(poly[0]);
           for (int i = 1; i + 2 < poly.size(); i += 3) pth.cubicTo(poly[i], poly[i + 1], poly[i + 2]);
-          if (c.inPath) c.path.addPath(pth);
-          else c.drawPath(pth, false, true);
+          if (c.inPath)
+            c.path.addPath(pth);
+          else
+            c.drawPath(pth, false, true);
         } else {
           c.polygon(poly, type == 3 || type == 86);
         }
         break;
       }
-      case 5: case 6: case 88: case 89: {  // POLYBEZIERTO, POLYLINETO (+16)
+      case 5:
+      case 6:
+      case 88:
+      case 89: {  // POLYBEZIERTO, POLYLINETO (+16)
         const bool small = type >= 88;
         const QPolygonF poly = points(20, rec.le32(p + 16), small);
         QPainterPath pth(c.dc.current);
@@ -382,11 +475,16 @@ void renderEmf(const Source &s, QPainter &painter, QSize out) {
           for (const QPointF &pt : poly) pth.lineTo(pt);
         }
         if (!poly.isEmpty()) c.dc.current = poly.last();
-        if (c.inPath) c.path.connectPath(pth);
-        else c.drawPath(pth, false, true);
+        if (c.inPath)
+          c.path.connectPath(pth);
+        else
+          c.drawPath(pth, false, true);
         break;
       }
-      case 7: case 8: case 90: case 91: {  // POLYPOLYLINE, POLYPOLYGON (+16)
+      case 7:
+      case 8:
+      case 90:
+      case 91: {  // POLYPOLYLINE, POLYPOLYGON (+16)
         const bool small = type >= 90;
         const uint32_t polys = rec.le32(p + 16), total = rec.le32(p + 20);
         if (polys > 100000 || !rec.has(p + 24, size_t(polys) * 4)) break;
@@ -399,32 +497,60 @@ void renderEmf(const Source &s, QPainter &painter, QSize out) {
           if (n < 0 || at + n > all.size()) break;
           QPolygonF poly = all.mid(at, n);
           at += n;
-          if (type == 8 || type == 91) pth.addPolygon(poly), pth.closeSubpath();
-          else c.polygon(poly, false);
+          if (type == 8 || type == 91)
+            pth.addPolygon(poly), pth.closeSubpath();
+          else
+            c.polygon(poly, false);
         }
         if (type == 8 || type == 91) {
-          if (c.inPath) c.path.addPath(pth);
-          else c.drawPath(pth, true, true);
+          if (c.inPath)
+            c.path.addPath(pth);
+          else
+            c.drawPath(pth, true, true);
         }
         break;
       }
-      case 42: case 43: case 44: {  // ELLIPSE, RECTANGLE, ROUNDRECT
+      case 42:
+      case 43:
+      case 44: {  // ELLIPSE, RECTANGLE, ROUNDRECT
         const QRectF rect(QPointF(i32(0), i32(4)), QPointF(i32(8), i32(12)));
         QPainterPath pth;
-        if (type == 42) pth.addEllipse(rect.normalized());
-        else if (type == 43) pth.addRect(rect.normalized());
-        else pth.addRoundedRect(rect.normalized(), i32(16) / 2, i32(20) / 2);
-        if (c.inPath) c.path.addPath(pth);
-        else c.drawPath(pth, true, true);
+        if (type == 42)
+          pth.addEllipse(rect.normalized());
+        else if (type == 43)
+          pth.addRect(rect.normalized());
+        else
+          pth.addRoundedRect(rect.normalized(), i32(16) / 2, i32(20) / 2);
+        if (c.inPath)
+          c.path.addPath(pth);
+        else
+          c.drawPath(pth, true, true);
         break;
       }
-      case 59: c.inPath = true; c.path = QPainterPath(); c.path.setFillRule(c.dc.fill); break;
-      case 60: c.inPath = false; break;
-      case 61: if (c.inPath) c.path.closeSubpath(); break;
-      case 62: c.path.setFillRule(c.dc.fill); c.drawPath(c.path, true, false); break;
-      case 63: c.path.setFillRule(c.dc.fill); c.drawPath(c.path, true, true); break;
-      case 64: c.drawPath(c.path, false, true); break;
-      default: break;
+      case 59:
+        c.inPath = true;
+        c.path = QPainterPath();
+        c.path.setFillRule(c.dc.fill);
+        break;
+      case 60:
+        c.inPath = false;
+        break;
+      case 61:
+        if (c.inPath) c.path.closeSubpath();
+        break;
+      case 62:
+        c.path.setFillRule(c.dc.fill);
+        c.drawPath(c.path, true, false);
+        break;
+      case 63:
+        c.path.setFillRule(c.dc.fill);
+        c.drawPath(c.path, true, true);
+        break;
+      case 64:
+        c.drawPath(c.path, false, true);
+        break;
+      default:
+        break;
     }
     pos = end;
   }
@@ -434,7 +560,7 @@ void renderEmf(const Source &s, QPainter &painter, QSize out) {
 
 struct WmfHeader {
   bool placeable = false;
-  QRectF box;      // logical units
+  QRectF box;  // logical units
   int unitsPerInch = 96;
   size_t records;  // offset of the first record
 };
@@ -445,7 +571,8 @@ WmfHeader wmfHeader(const Source &s) {
   size_t base = 0;
   if (r.startsWith(0, "\xd7\xcd\xc6\x9a", 4)) {
     h.placeable = true;
-    const int l = int16_t(r.le16(6)), t = int16_t(r.le16(8)), rr = int16_t(r.le16(10)), b = int16_t(r.le16(12));
+    const int l = int16_t(r.le16(6)), t = int16_t(r.le16(8)), rr = int16_t(r.le16(10)),
+              b = int16_t(r.le16(12));
     h.unitsPerInch = r.le16(14);
     if (rr == l || b == t || h.unitsPerInch == 0) corrupt(s, "placeable WMF with an empty box");
     h.box = QRectF(QPointF(l, t), QPointF(rr, b)).normalized();
@@ -503,8 +630,9 @@ void renderWmf(const Source &s, QPainter &painter, QSize out) {
   QSizeF windowExt = h.box.size();
   auto refreshMapping = [&] {
     if (windowExt.width() != 0 && windowExt.height() != 0)
-      c.deviceToImage = QTransform::fromTranslate(-windowOrg.x(), -windowOrg.y()) *
-                        QTransform::fromScale(out.width() / windowExt.width(), out.height() / windowExt.height());
+      c.deviceToImage =
+          QTransform::fromTranslate(-windowOrg.x(), -windowOrg.y()) *
+          QTransform::fromScale(out.width() / windowExt.width(), out.height() / windowExt.height());
   };
   size_t pos = h.records;
   for (int count = 0; count < kMaxRecords && r.has(pos, 6); ++count) {
@@ -517,16 +645,31 @@ void renderWmf(const Source &s, QPainter &painter, QSize out) {
     auto poly = [&](size_t off, int n) {
       QPolygonF pg;
       if (n < 0 || size_t(n) * 4 > end - std::min(end, p + off)) return pg;
-      for (int i = 0; i < n; ++i) pg << QPointF(int16_t(rec.le16(p + off + size_t(i) * 4)), int16_t(rec.le16(p + off + size_t(i) * 4 + 2)));
+      for (int i = 0; i < n; ++i)
+        pg << QPointF(int16_t(rec.le16(p + off + size_t(i) * 4)),
+                      int16_t(rec.le16(p + off + size_t(i) * 4 + 2)));
       return pg;
     };
     switch (fn) {
-      case 0: return;
-      case 0x20B: windowOrg = QPointF(v(1), v(0)); refreshMapping(); break;
-      case 0x20C: windowExt = QSizeF(v(1), v(0)); refreshMapping(); break;
-      case 0x106: c.dc.fill = rec.le16(p) == 2 ? Qt::WindingFill : Qt::OddEvenFill; break;
-      case 0x1E: c.save(); break;
-      case 0x127: c.restore(int16_t(rec.le16(p))); break;
+      case 0:
+        return;
+      case 0x20B:
+        windowOrg = QPointF(v(1), v(0));
+        refreshMapping();
+        break;
+      case 0x20C:
+        windowExt = QSizeF(v(1), v(0));
+        refreshMapping();
+        break;
+      case 0x106:
+        c.dc.fill = rec.le16(p) == 2 ? Qt::WindingFill : Qt::OddEvenFill;
+        break;
+      case 0x1E:
+        c.save();
+        break;
+      case 0x127:
+        c.restore(int16_t(rec.le16(p)));
+        break;
       case 0x2FA: {
         GdiObject o;
         o.kind = 1;
@@ -541,12 +684,20 @@ void renderWmf(const Source &s, QPainter &painter, QSize out) {
         addObject(o);
         break;
       }
-      case 0x2FB: case 0xF7: case 0x142: case 0x1F9: case 0x6FF: addObject(GdiObject()); break;
+      case 0x2FB:
+      case 0xF7:
+      case 0x142:
+      case 0x1F9:
+      case 0x6FF:
+        addObject(GdiObject());
+        break;
       case 0x12D: {
         const size_t index = rec.le16(p);
         if (index < table.size() && used[index]) {
-          if (table[index].kind == 1) c.dc.pen = table[index].pen;
-          else if (table[index].kind == 2) c.dc.brush = table[index].brush;
+          if (table[index].kind == 1)
+            c.dc.pen = table[index].pen;
+          else if (table[index].kind == 2)
+            c.dc.brush = table[index].brush;
         }
         break;
       }
@@ -555,15 +706,21 @@ void renderWmf(const Source &s, QPainter &painter, QSize out) {
         if (index < used.size()) used[index] = false;
         break;
       }
-      case 0x214: c.dc.current = QPointF(v(1), v(0)); break;
+      case 0x214:
+        c.dc.current = QPointF(v(1), v(0));
+        break;
       case 0x213: {
         const QPointF to(v(1), v(0));
         c.polygon(QPolygonF({c.dc.current, to}), false);
         c.dc.current = to;
         break;
       }
-      case 0x324: c.polygon(poly(2, rec.le16(p)), true); break;
-      case 0x325: c.polygon(poly(2, rec.le16(p)), false); break;
+      case 0x324:
+        c.polygon(poly(2, rec.le16(p)), true);
+        break;
+      case 0x325:
+        c.polygon(poly(2, rec.le16(p)), false);
+        break;
       case 0x538: {
         const int polys = rec.le16(p);
         size_t off = 2 + size_t(polys) * 2;
@@ -580,17 +737,23 @@ void renderWmf(const Source &s, QPainter &painter, QSize out) {
         c.drawPath(pth, true, true);
         break;
       }
-      case 0x41B: case 0x418: case 0x61C: {
+      case 0x41B:
+      case 0x418:
+      case 0x61C: {
         const int k = fn == 0x61C ? 2 : 0;
         const QRectF rect = QRectF(QPointF(v(k + 3), v(k + 2)), QPointF(v(k + 1), v(k))).normalized();
         QPainterPath pth;
-        if (fn == 0x418) pth.addEllipse(rect);
-        else if (fn == 0x41B) pth.addRect(rect);
-        else pth.addRoundedRect(rect, v(1) / 2, v(0) / 2);
+        if (fn == 0x418)
+          pth.addEllipse(rect);
+        else if (fn == 0x41B)
+          pth.addRect(rect);
+        else
+          pth.addRoundedRect(rect, v(1) / 2, v(0) / 2);
         c.drawPath(pth, true, true);
         break;
       }
-      default: break;
+      default:
+        break;
     }
     pos = end;
   }
@@ -627,8 +790,11 @@ QImage metafileDecode(const Source &s, int, const FileInfo &info, const DecodeHi
   // otherwise the natural size at the given resolution.
   QSize size(info.width, info.height);
   const VectorSettings &v = hints.vector;
-  if (v.viewportWidth > 0 && v.viewportHeight > 0) size = size.scaled(QSize(v.viewportWidth, v.viewportHeight), Qt::KeepAspectRatio);
-  else if (v.resolution > 0) size = QSize(int(std::lround(size.width() * std::min(v.resolution, 9600) / 96.0)), int(std::lround(size.height() * std::min(v.resolution, 9600) / 96.0)));
+  if (v.viewportWidth > 0 && v.viewportHeight > 0)
+    size = size.scaled(QSize(v.viewportWidth, v.viewportHeight), Qt::KeepAspectRatio);
+  else if (v.resolution > 0)
+    size = QSize(int(std::lround(size.width() * std::min(v.resolution, 9600) / 96.0)),
+                 int(std::lround(size.height() * std::min(v.resolution, 9600) / 96.0)));
   size = size.expandedTo(QSize(1, 1));
   QImage image = allocImage(size.width(), size.height(), QImage::Format_RGB32, s.name());
   image.fill(Qt::white);
@@ -636,8 +802,10 @@ QImage metafileDecode(const Source &s, int, const FileInfo &info, const DecodeHi
   // Qt's antialiasing rasteriser slows down badly on very tall or wide targets.
   painter.setRenderHint(QPainter::Antialiasing, size.width() <= 4096 && size.height() <= 4096);
   const bool emf = ByteReader(s.data(), s.size()).le32(0) == 1;
-  if (emf) renderEmf(s, painter, size);
-  else renderWmf(s, painter, size);
+  if (emf)
+    renderEmf(s, painter, size);
+  else
+    renderWmf(s, painter, size);
   painter.end();
   return image;
 }

@@ -94,7 +94,8 @@ QImage pcxImage(const uint8_t *d, size_t n, const QString &name) {
   const size_t stored = size_t(h.bytesPerLine);
   const size_t planeStride = std::max(stored, (size_t(h.width) * h.bits + 7) / 8);
   const size_t lineTotal = stored * size_t(h.planes);
-  if (int64_t(planeStride) * h.planes > limits().maxMemoryBytes) fail(Result::TooLarge, name + ": PCX too large");
+  if (int64_t(planeStride) * h.planes > limits().maxMemoryBytes)
+    fail(Result::TooLarge, name + ": PCX too large");
   std::vector<uint8_t> line(planeStride * size_t(h.planes));
   std::vector<uint8_t> packed(lineTotal);
   size_t pos = 128;
@@ -229,12 +230,14 @@ bool tgaParse(const uint8_t *d, size_t n, TgaHeader &h) {
   if (base == 1 && (h.cmapType != 1 || h.depth != 8)) return false;
   if (base == 2 && h.depth != 15 && h.depth != 16 && h.depth != 24 && h.depth != 32) return false;
   if (base == 3 && h.depth != 8 && h.depth != 16) return false;
-  if (h.cmapType == 1 && h.cmapEntry != 15 && h.cmapEntry != 16 && h.cmapEntry != 24 && h.cmapEntry != 32) return false;
+  if (h.cmapType == 1 && h.cmapEntry != 15 && h.cmapEntry != 16 && h.cmapEntry != 24 && h.cmapEntry != 32)
+    return false;
   if (h.width == 0 || h.height == 0 || (h.descriptor & 0xC0)) return false;
   h.cmapOffset = 18 + size_t(h.idLength);
   h.dataOffset = h.cmapOffset + (h.cmapType ? size_t(h.cmapLength) * ((h.cmapEntry + 7) / 8) : 0);
   if (h.dataOffset > n) return false;
-  if (!(h.type & 8) && uint64_t(h.dataOffset) + uint64_t(h.width) * h.height * ((h.depth + 7) / 8) > n) return false;
+  if (!(h.type & 8) && uint64_t(h.dataOffset) + uint64_t(h.width) * h.height * ((h.depth + 7) / 8) > n)
+    return false;
   return true;
 }
 
@@ -244,10 +247,13 @@ QRgb tgaColour(const uint8_t *p, int bits, bool alpha) {
     case 16: {
       const int v = p[0] | (p[1] << 8);
       const int r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
-      return qRgba((r << 3) | (r >> 2), (g << 3) | (g >> 2), (b << 3) | (b >> 2), (alpha && bits == 16) ? ((v & 0x8000) ? 255 : 0) : 255);
+      return qRgba((r << 3) | (r >> 2), (g << 3) | (g >> 2), (b << 3) | (b >> 2),
+                   (alpha && bits == 16) ? ((v & 0x8000) ? 255 : 0) : 255);
     }
-    case 24: return qRgb(p[2], p[1], p[0]);
-    default: return qRgba(p[2], p[1], p[0], alpha ? p[3] : 255);
+    case 24:
+      return qRgb(p[2], p[1], p[0]);
+    default:
+      return qRgba(p[2], p[1], p[0], alpha ? p[3] : 255);
   }
 }
 
@@ -269,7 +275,8 @@ PsdHeader psdParse(const Source &s) {
   h.mode = r.be16(24);
   if (h.version != 1 && h.version != 2) corrupt(s.name(), "PSD of an unknown version");
   if (h.channels < 1 || h.channels > 56) corrupt(s.name(), "PSD with an invalid channel count");
-  if (h.depth != 1 && h.depth != 8 && h.depth != 16 && h.depth != 32) corrupt(s.name(), "PSD with an invalid depth");
+  if (h.depth != 1 && h.depth != 8 && h.depth != 16 && h.depth != 32)
+    corrupt(s.name(), "PSD with an invalid depth");
   size_t pos = 26;
   h.colourLen = r.be32(pos);
   h.colourData = pos + 4;
@@ -287,14 +294,20 @@ PsdHeader psdParse(const Source &s) {
 
 int psdBpp(const PsdHeader &h) {
   switch (h.mode) {
-    case 0: return 1;
+    case 0:
+      return 1;
     case 1:
-    case 8: return h.channels >= 2 ? 32 : 8;
-    case 2: return 8;
+    case 8:
+      return h.channels >= 2 ? 32 : 8;
+    case 2:
+      return 8;
     case 3:
-    case 9: return h.channels >= 4 ? 32 : 24;
-    case 4: return h.channels >= 5 ? 32 : 24;
-    default: return h.channels >= 3 ? 24 : 8;
+    case 9:
+      return h.channels >= 4 ? 32 : 24;
+    case 4:
+      return h.channels >= 5 ? 32 : 24;
+    default:
+      return h.channels >= 3 ? 24 : 8;
   }
 }
 
@@ -333,7 +346,8 @@ int64_t pnmToken(const uint8_t *d, size_t n, size_t &pos) {
   while (pos < n) {
     if (d[pos] == '#') {
       while (pos < n && d[pos] != '\n' && d[pos] != '\r') ++pos;
-    } else if (d[pos] == ' ' || d[pos] == '\t' || d[pos] == '\n' || d[pos] == '\r' || d[pos] == '\v' || d[pos] == '\f') {
+    } else if (d[pos] == ' ' || d[pos] == '\t' || d[pos] == '\n' || d[pos] == '\r' || d[pos] == '\v' ||
+               d[pos] == '\f') {
       ++pos;
     } else {
       break;
@@ -409,8 +423,10 @@ SunHeader sunParse(const Source &s) {
   h.type = int(std::min<uint32_t>(r.be32(20), 64));
   h.mapType = int(std::min<uint32_t>(r.be32(24), 64));
   h.mapLength = int(std::min<uint32_t>(r.be32(28), INT32_MAX));
-  if (h.depth != 1 && h.depth != 8 && h.depth != 24 && h.depth != 32) corrupt(s.name(), "Sun raster with an invalid depth");
-  if (h.type > 3 || h.mapType > 1 || size_t(h.mapLength) > s.size() - 32) corrupt(s.name(), "Sun raster with an invalid header");
+  if (h.depth != 1 && h.depth != 8 && h.depth != 24 && h.depth != 32)
+    corrupt(s.name(), "Sun raster with an invalid depth");
+  if (h.type > 3 || h.mapType > 1 || size_t(h.mapLength) > s.size() - 32)
+    corrupt(s.name(), "Sun raster with an invalid header");
   return h;
 }
 
@@ -550,17 +566,30 @@ struct FlicPlayer {
       if (size < 6 || size > frameEnd - p) corrupt(name, "FLIC chunk beyond its frame");
       const size_t body = p + 6, end = p + size;
       switch (type) {
-        case 4: chunkColour(body, end, 0); break;
-        case 11: chunkColour(body, end, 2); break;
-        case 13: std::fill(pixels.begin(), pixels.end(), 0); break;
-        case 15: chunkBrun(body, end); break;
+        case 4:
+          chunkColour(body, end, 0);
+          break;
+        case 11:
+          chunkColour(body, end, 2);
+          break;
+        case 13:
+          std::fill(pixels.begin(), pixels.end(), 0);
+          break;
+        case 15:
+          chunkBrun(body, end);
+          break;
         case 16:
           if (end - body < pixels.size()) corrupt(name, "FLIC frame ends early");
           std::memcpy(pixels.data(), d + body, pixels.size());
           break;
-        case 12: chunkLc(body, end); break;
-        case 7: chunkSs2(body, end); break;
-        default: break;  // stamps and unknown chunks carry no pixels of the frame
+        case 12:
+          chunkLc(body, end);
+          break;
+        case 7:
+          chunkSs2(body, end);
+          break;
+        default:
+          break;  // stamps and unknown chunks carry no pixels of the frame
       }
       p = end;
     }
@@ -571,7 +600,9 @@ struct FlicPlayer {
 
 // --- PCX / DCX entry points --------------------------------------------------------------------------
 
-void pcxInfo(const Source &s, int, FileInfo &info) { pcxFill(s.data(), s.size(), s.name(), info); }
+void pcxInfo(const Source &s, int, FileInfo &info) {
+  pcxFill(s.data(), s.size(), s.name(), info);
+}
 
 QImage pcxDecode(const Source &s, int, const FileInfo &, const DecodeHints &) {
   return pcxImage(s.data(), s.size(), s.name());
@@ -588,7 +619,8 @@ void dcxInfo(const Source &s, int page, FileInfo &info) {
 
 QImage dcxDecode(const Source &s, int page, const FileInfo &, const DecodeHints &) {
   const DcxPages pages = dcxPages(s);
-  if (page < 1 || page > int(pages.offsets.size())) fail(Result::PageOutOfRange, s.name() + ": page does not exist");
+  if (page < 1 || page > int(pages.offsets.size()))
+    fail(Result::PageOutOfRange, s.name() + ": page does not exist");
   const uint32_t off = pages.offsets[size_t(page - 1)];
   return pcxImage(s.data() + off, s.size() - off, s.name());
 }
@@ -618,7 +650,8 @@ QImage tgaDecode(const Source &s, int, const FileInfo &, const DecodeHints &) {
   const int base = h.type & ~8;
   const int bytes = (h.depth + 7) / 8;
   const int alphaBits = h.descriptor & 15;
-  const bool alpha = (h.depth == 32 && alphaBits > 0) || (h.depth == 16 && base == 3) || (h.depth == 16 && alphaBits == 1);
+  const bool alpha =
+      (h.depth == 32 && alphaBits > 0) || (h.depth == 16 && base == 3) || (h.depth == 16 && alphaBits == 1);
   QVector<QRgb> palette;
   if (base == 1) {
     const int eb = (h.cmapEntry + 7) / 8;
@@ -630,9 +663,12 @@ QImage tgaDecode(const Source &s, int, const FileInfo &, const DecodeHints &) {
     }
   }
   QImage image;
-  if (base == 1) image = makeIndexed(h.width, h.height, s.name(), palette);
-  else if (base == 3 && h.depth == 8) image = allocImage(h.width, h.height, QImage::Format_Grayscale8, s.name());
-  else image = allocImage(h.width, h.height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32, s.name());
+  if (base == 1)
+    image = makeIndexed(h.width, h.height, s.name(), palette);
+  else if (base == 3 && h.depth == 8)
+    image = allocImage(h.width, h.height, QImage::Format_Grayscale8, s.name());
+  else
+    image = allocImage(h.width, h.height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32, s.name());
 
   const bool topDown = h.descriptor & 0x20;
   const bool rightToLeft = h.descriptor & 0x10;
@@ -693,7 +729,8 @@ void psdInfo(const Source &s, int, FileInfo &info) {
   info.bitsPerPixel = psdBpp(h);
   info.formatCode = FormatCode::Psd;
   const int compression = r.be16(h.imageData);
-  info.compression = compression == 1 ? QStringLiteral("RLE") : (compression == 0 ? QStringLiteral("None") : QStringLiteral("ZIP"));
+  info.compression = compression == 1 ? QStringLiteral("RLE")
+                                      : (compression == 0 ? QStringLiteral("None") : QStringLiteral("ZIP"));
   // Resolution resource 0x03ED.
   size_t p = h.resources;
   const size_t end = std::min(h.resources + h.resourcesLen, s.size());
@@ -737,7 +774,8 @@ QImage psdDecode(const Source &s, int, const FileInfo &, const DecodeHints &) {
       for (int y = 0; y < h.height; ++y) {
         const size_t at = pos + (size_t(c) * h.height + y) * countBytes;
         const uint32_t len = countBytes == 4 ? r.be32(at) : r.be16(at);
-        if (len > s.size() - std::min(data, s.size())) corrupt(s.name(), "PSD row beyond the end of the file");
+        if (len > s.size() - std::min(data, s.size()))
+          corrupt(s.name(), "PSD row beyond the end of the file");
         rowStart[size_t(c) * h.height + y] = s.data() + data;
         rowSize[size_t(c) * h.height + y] = len;
         data += len;
@@ -762,7 +800,8 @@ QImage psdDecode(const Source &s, int, const FileInfo &, const DecodeHints &) {
     QVector<QRgb> palette(256, qRgb(0, 0, 0));
     if (h.colourLen >= 768 && r.has(h.colourData, 768))
       for (int i = 0; i < 256; ++i)
-        palette[i] = qRgb(s.data()[h.colourData + i], s.data()[h.colourData + 256 + i], s.data()[h.colourData + 512 + i]);
+        palette[i] = qRgb(s.data()[h.colourData + i], s.data()[h.colourData + 256 + i],
+                          s.data()[h.colourData + 512 + i]);
     image = makeIndexed(h.width, h.height, s.name(), palette);
   } else if (grey && !hasAlpha) {
     image = allocImage(h.width, h.height, QImage::Format_Grayscale8, s.name());
@@ -784,14 +823,19 @@ QImage psdDecode(const Source &s, int, const FileInfo &, const DecodeHints &) {
       }
       // Samples to 8 bits.
       uint8_t *e = eight.data() + size_t(c) * h.width;
-      if (h.depth == 8) std::memcpy(e, dst, size_t(h.width));
-      else if (h.depth == 16) for (int x = 0; x < h.width; ++x) e[x] = dst[2 * x];
+      if (h.depth == 8)
+        std::memcpy(e, dst, size_t(h.width));
+      else if (h.depth == 16)
+        for (int x = 0; x < h.width; ++x) e[x] = dst[2 * x];
       else if (h.depth == 32) {
         for (int x = 0; x < h.width; ++x) {
-          uint32_t bits = (uint32_t(dst[4 * x]) << 24) | (uint32_t(dst[4 * x + 1]) << 16) | (uint32_t(dst[4 * x + 2]) << 8) | dst[4 * x + 3];
+          uint32_t bits = (uint32_t(dst[4 * x]) << 24) | (uint32_t(dst[4 * x + 1]) << 16) |
+                          (uint32_t(dst[4 * x + 2]) << 8) | dst[4 * x + 3];
           float f;
           std::memcpy(&f, &bits, 4);
-          e[x] = std::isfinite(f) ? clamp8(int(std::lround(std::pow(std::clamp(f, 0.0f, 1.0f), 1 / 2.2f) * 255))) : 0;
+          e[x] = std::isfinite(f)
+                     ? clamp8(int(std::lround(std::pow(std::clamp(f, 0.0f, 1.0f), 1 / 2.2f) * 255)))
+                     : 0;
         }
       }
     }
@@ -804,7 +848,8 @@ QImage psdDecode(const Source &s, int, const FileInfo &, const DecodeHints &) {
     } else {
       auto *px = reinterpret_cast<QRgb *>(out);
       for (int x = 0; x < h.width; ++x) {
-        if (grey) px[x] = qRgba(c0[x], c0[x], c0[x], c1[x]);
+        if (grey)
+          px[x] = qRgba(c0[x], c0[x], c0[x], c1[x]);
         else if (h.mode == 4) {
           // CMYK samples are stored inverted (255 = no ink).
           const int k = used >= 4 ? c3[x] : 255;
@@ -813,9 +858,14 @@ QImage psdDecode(const Source &s, int, const FileInfo &, const DecodeHints &) {
           // Lab to sRGB (D50 white, simple gamma).
           const double L = c0[x] * 100.0 / 255, a = c1[x] - 128.0, b = c2[x] - 128.0;
           const double fy = (L + 16) / 116, fx = fy + a / 500, fz = fy - b / 200;
-          auto finv = [](double t) { return t > 6.0 / 29 ? t * t * t : 3 * (6.0 / 29) * (6.0 / 29) * (t - 4.0 / 29); };
+          auto finv = [](double t) {
+            return t > 6.0 / 29 ? t * t * t : 3 * (6.0 / 29) * (6.0 / 29) * (t - 4.0 / 29);
+          };
           const double X = 0.9642 * finv(fx), Y = finv(fy), Z = 0.8249 * finv(fz);
-          auto g = [](double v) { return clamp8(int(std::lround(255 * (v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055)))); };
+          auto g = [](double v) {
+            return clamp8(
+                int(std::lround(255 * (v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055))));
+          };
           px[x] = qRgb(g(3.1339 * X - 1.6169 * Y - 0.4906 * Z), g(-0.9788 * X + 1.9161 * Y + 0.0335 * Z),
                        g(0.0719 * X - 0.2290 * Y + 1.4052 * Z));
         } else {
@@ -840,8 +890,13 @@ void pnmInfo(const Source &s, int, FileInfo &info) {
   info.height = h.height;
   const int k = h.kind - '0';
   info.bitsPerPixel = (k == 1 || k == 4) ? 1 : ((k == 2 || k == 5) ? 8 : 24);
-  static const int codes[] = {0, FormatCode::PbmAscii, FormatCode::PgmAscii, FormatCode::PpmAscii,
-                              FormatCode::PbmBinary, FormatCode::PgmBinary, FormatCode::PpmBinary};
+  static const int codes[] = {0,
+                              FormatCode::PbmAscii,
+                              FormatCode::PgmAscii,
+                              FormatCode::PpmAscii,
+                              FormatCode::PbmBinary,
+                              FormatCode::PgmBinary,
+                              FormatCode::PpmBinary};
   info.formatCode = codes[k];
   info.compression = k <= 3 ? QStringLiteral("ASCII") : QStringLiteral("None");
 }
@@ -865,7 +920,9 @@ QImage pnmDecode(const Source &s, int, const FileInfo &, const DecodeHints &) {
   }
   size_t pos = ascii ? h.dataOffset - 1 : h.dataOffset;
   const int wide = h.maxval > 255 ? 2 : 1;
-  auto scale = [&](uint32_t v) { return uint8_t(std::min<uint32_t>(v, uint32_t(h.maxval)) * 255 / uint32_t(h.maxval)); };
+  auto scale = [&](uint32_t v) {
+    return uint8_t(std::min<uint32_t>(v, uint32_t(h.maxval)) * 255 / uint32_t(h.maxval));
+  };
   if (k == 4) {
     const size_t rb = size_t((h.width + 7) / 8);
     if ((n - std::min(pos, n)) / rb < size_t(h.height)) corrupt(s.name(), "PBM data ends early");
@@ -882,9 +939,12 @@ QImage pnmDecode(const Source &s, int, const FileInfo &, const DecodeHints &) {
       for (int c = 0; c < samples; ++c) {
         if (k == 1) {
           // Plain PBM digits need no separators.
-          while (pos < n && (d[pos] == ' ' || d[pos] == '\n' || d[pos] == '\r' || d[pos] == '\t' || d[pos] == '#')) {
-            if (d[pos] == '#') while (pos < n && d[pos] != '\n') ++pos;
-            else ++pos;
+          while (pos < n &&
+                 (d[pos] == ' ' || d[pos] == '\n' || d[pos] == '\r' || d[pos] == '\t' || d[pos] == '#')) {
+            if (d[pos] == '#')
+              while (pos < n && d[pos] != '\n') ++pos;
+            else
+              ++pos;
           }
           if (pos >= n || (d[pos] != '0' && d[pos] != '1')) corrupt(s.name(), "PBM data ends early");
           v[c] = d[pos++] - '0';
@@ -928,14 +988,18 @@ QImage sgiDecode(const Source &s, int, const FileInfo &, const DecodeHints &) {
   ByteReader r(s.data(), s.size());
   const uint8_t *d = s.data();
   const size_t n = s.size();
-  QImage image = allocImage(h.width, h.height,
-                            h.depth == 1 ? QImage::Format_Grayscale8 : (h.depth == 2 || h.depth == 4 ? QImage::Format_ARGB32 : QImage::Format_RGB32),
-                            s.name());
+  QImage image =
+      allocImage(h.width, h.height,
+                 h.depth == 1 ? QImage::Format_Grayscale8
+                              : (h.depth == 2 || h.depth == 4 ? QImage::Format_ARGB32 : QImage::Format_RGB32),
+                 s.name());
   if (h.depth != 1) image.fill(0xFF000000);
   std::vector<uint8_t> row(size_t(h.width));
   const size_t rowsTotal = size_t(h.height) * h.depth;
-  if (h.storage == 1 && (n < 512 || (n - 512) / 8 < rowsTotal)) corrupt(s.name(), "SGI offset tables beyond the end of the file");
-  if (h.storage == 0 && uint64_t(n - 512) < uint64_t(rowsTotal) * h.width * h.bpc) corrupt(s.name(), "SGI data ends early");
+  if (h.storage == 1 && (n < 512 || (n - 512) / 8 < rowsTotal))
+    corrupt(s.name(), "SGI offset tables beyond the end of the file");
+  if (h.storage == 0 && uint64_t(n - 512) < uint64_t(rowsTotal) * h.width * h.bpc)
+    corrupt(s.name(), "SGI data ends early");
   for (int z = 0; z < h.depth; ++z) {
     for (int yy = 0; yy < h.height; ++yy) {
       const size_t index = size_t(z) * h.height + yy;
@@ -977,11 +1041,16 @@ QImage sgiDecode(const Source &s, int, const FileInfo &, const DecodeHints &) {
         for (int x = 0; x < h.width; ++x) {
           QRgb p = px[x];
           const int v = row[x];
-          if (h.depth == 2) p = z == 0 ? qRgba(v, v, v, qAlpha(p)) : qRgba(qRed(p), qGreen(p), qBlue(p), v);
-          else if (z == 0) p = qRgba(v, qGreen(p), qBlue(p), qAlpha(p));
-          else if (z == 1) p = qRgba(qRed(p), v, qBlue(p), qAlpha(p));
-          else if (z == 2) p = qRgba(qRed(p), qGreen(p), v, qAlpha(p));
-          else p = qRgba(qRed(p), qGreen(p), qBlue(p), v);
+          if (h.depth == 2)
+            p = z == 0 ? qRgba(v, v, v, qAlpha(p)) : qRgba(qRed(p), qGreen(p), qBlue(p), v);
+          else if (z == 0)
+            p = qRgba(v, qGreen(p), qBlue(p), qAlpha(p));
+          else if (z == 1)
+            p = qRgba(qRed(p), v, qBlue(p), qAlpha(p));
+          else if (z == 2)
+            p = qRgba(qRed(p), qGreen(p), v, qAlpha(p));
+          else
+            p = qRgba(qRed(p), qGreen(p), qBlue(p), v);
           px[x] = p;
         }
       }
@@ -1007,7 +1076,8 @@ QImage sunDecode(const Source &s, int, const FileInfo &, const DecodeHints &) {
   const uint8_t *d = s.data();
   const size_t n = s.size();
   const size_t rowBytes = ((size_t(h.width) * h.depth + 15) / 16) * 2;
-  if (uint64_t(rowBytes) * h.height > uint64_t(limits().maxMemoryBytes)) fail(Result::TooLarge, s.name() + ": too large");
+  if (uint64_t(rowBytes) * h.height > uint64_t(limits().maxMemoryBytes))
+    fail(Result::TooLarge, s.name() + ": too large");
   std::vector<uint8_t> data(rowBytes * size_t(h.height));
   size_t pos = 32 + size_t(h.mapLength);
   if (h.type == 2) {
@@ -1182,18 +1252,23 @@ QImage xwdDecode(const Source &s, int, const FileInfo &, const DecodeHints &) {
   const uint32_t visualClass = u32(52), redMask = u32(56), greenMask = u32(60), blueMask = u32(64);
   const uint32_t ncolors = u32(76);
   checkDimensions(w, h, s.name());
-  if (format != 2 && !(format == 1 && depth == 1)) fail(Result::Unsupported, s.name() + ": XWD plane layout is not supported");
-  if (bpp != 1 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) corrupt(s.name(), "XWD with an invalid pixel size");
-  if (ncolors > 65536 || uint64_t(bytesPerLine) * 8 < uint64_t(w) * bpp) corrupt(s.name(), "XWD with an invalid layout");
+  if (format != 2 && !(format == 1 && depth == 1))
+    fail(Result::Unsupported, s.name() + ": XWD plane layout is not supported");
+  if (bpp != 1 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+    corrupt(s.name(), "XWD with an invalid pixel size");
+  if (ncolors > 65536 || uint64_t(bytesPerLine) * 8 < uint64_t(w) * bpp)
+    corrupt(s.name(), "XWD with an invalid layout");
   const size_t mapOffset = headerSize;
   const size_t dataOffset = mapOffset + size_t(ncolors) * 12;
-  if (dataOffset > s.size() || uint64_t(bytesPerLine) * h > s.size() - dataOffset) corrupt(s.name(), "XWD data ends early");
+  if (dataOffset > s.size() || uint64_t(bytesPerLine) * h > s.size() - dataOffset)
+    corrupt(s.name(), "XWD data ends early");
   // The colour map: pixel value → colour (16-bit channels).
   std::vector<QRgb> map(256, qRgb(0, 0, 0));
   for (uint32_t i = 0; i < ncolors; ++i) {
     const size_t e = mapOffset + size_t(i) * 12;
     const uint32_t pixel = u32(e);
-    const int red = (be ? r.be16(e + 4) : r.le16(e + 4)) >> 8, green = (be ? r.be16(e + 6) : r.le16(e + 6)) >> 8,
+    const int red = (be ? r.be16(e + 4) : r.le16(e + 4)) >> 8,
+              green = (be ? r.be16(e + 6) : r.le16(e + 6)) >> 8,
               blue = (be ? r.be16(e + 8) : r.le16(e + 8)) >> 8;
     if (pixel < 256) map[pixel] = qRgb(red, green, blue);
   }
@@ -1226,8 +1301,10 @@ QImage xwdDecode(const Source &s, int, const FileInfo &, const DecodeHints &) {
       const uint8_t *p = row + size_t(x) * step;
       uint32_t v = 0;
       for (int k = 0; k < step; ++k) v |= uint32_t(p[k]) << (byteOrder == 0 ? 8 * k : 8 * (step - 1 - k));
-      if (trueColour) out[x] = qRgb(channel(v, redMask), channel(v, greenMask), channel(v, blueMask));
-      else out[x] = map[v & 0xFF];
+      if (trueColour)
+        out[x] = qRgb(channel(v, redMask), channel(v, greenMask), channel(v, blueMask));
+      else
+        out[x] = map[v & 0xFF];
     }
   }
   return image;
@@ -1270,8 +1347,10 @@ QImage pcdDecode(const Source &s, int, const FileInfo &, const DecodeHints &) {
     }
   }
   const int orientation = d[0x0E02] & 3;
-  if (orientation == 1) image = image.transformed(QTransform().rotate(-90));
-  else if (orientation == 3) image = image.transformed(QTransform().rotate(90));
+  if (orientation == 1)
+    image = image.transformed(QTransform().rotate(-90));
+  else if (orientation == 3)
+    image = image.transformed(QTransform().rotate(90));
   return image;
 }
 

@@ -11,8 +11,8 @@
 #include <QSvgRenderer>
 #include <cmath>
 #include <csetjmp>
-#include <mutex>
 #include <cstdio>
+#include <mutex>
 
 // jpeglib.h needs size_t and FILE declared first.
 #include <jerror.h>
@@ -24,9 +24,13 @@ namespace ombrix::raster::detail {
 
 namespace {
 
-QString tr1(const Source &s, const char *what) { return QStringLiteral("%1: %2").arg(s.name(), QLatin1String(what)); }
+QString tr1(const Source &s, const char *what) {
+  return QStringLiteral("%1: %2").arg(s.name(), QLatin1String(what));
+}
 
-[[noreturn]] void corrupt(const Source &s, const char *what) { fail(Result::Corrupt, tr1(s, what)); }
+[[noreturn]] void corrupt(const Source &s, const char *what) {
+  fail(Result::Corrupt, tr1(s, what));
+}
 
 int bitsToBpp(int bits) {
   if (bits <= 1) return 1;
@@ -72,7 +76,9 @@ QImage qtDecode(const Source &s, const char *format, int page, const DecodeHints
 
 // --- JPEG --------------------------------------------------------------------------------------------
 
-bool jpegSniff(const uint8_t *d, size_t n) { return n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF; }
+bool jpegSniff(const uint8_t *d, size_t n) {
+  return n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF;
+}
 
 // Resolution from an Exif block (APP1 after "Exif\0\0"): IFD0 XResolution / YResolution / unit.
 void exifResolution(const uint8_t *d, size_t n, FileInfo &info) {
@@ -150,8 +156,9 @@ void jpegInfo(const Source &s, int, FileInfo &info) {
       info.bitsPerPixel = comps == 1 ? 8 : 24;
       const bool lossless = marker == 0xC3 || marker == 0xC7 || marker == 0xCB || marker == 0xCF;
       const bool progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
-      info.compression = lossless ? QStringLiteral("Lossless JPEG")
-                                  : (progressive ? QStringLiteral("Progressive JPEG") : QStringLiteral("JPEG"));
+      info.compression = lossless
+                             ? QStringLiteral("Lossless JPEG")
+                             : (progressive ? QStringLiteral("Progressive JPEG") : QStringLiteral("JPEG"));
       Q_UNUSED(precision);
       int code = FormatCode::Jpeg444;
       if (comps >= 3 && !lossless) {
@@ -159,10 +166,14 @@ void jpegInfo(const Source &s, int, FileInfo &info) {
         bool others1 = true;
         for (int c = 1; c < comps; ++c) others1 = others1 && seg[7 + 3 * c] == 0x11;
         if (others1 && comps == 3) {
-          if (h0 == 2 && v0 == 2) code = FormatCode::Jpeg420;
-          else if (h0 == 2 && v0 == 1) code = FormatCode::Jpeg422;
-          else if (h0 == 4 && v0 == 1) code = FormatCode::Jpeg420;  // 4:1:1
-          else if (h0 == 1 && v0 == 2) code = FormatCode::Jpeg422;  // 4:4:0, the 4:2:2 family turned
+          if (h0 == 2 && v0 == 2)
+            code = FormatCode::Jpeg420;
+          else if (h0 == 2 && v0 == 1)
+            code = FormatCode::Jpeg422;
+          else if (h0 == 4 && v0 == 1)
+            code = FormatCode::Jpeg420;  // 4:1:1
+          else if (h0 == 1 && v0 == 2)
+            code = FormatCode::Jpeg422;  // 4:4:0, the 4:2:2 family turned
         }
       }
       info.formatCode = code;
@@ -249,7 +260,8 @@ bool jpegRun(JpegJob &job, const Source &s, const DecodeHints &hints) {
   int denom = 1;
   if (hints.maxSize.isValid() && !hints.maxSize.isEmpty()) {
     const QSize want = QSize(width, height).scaled(hints.maxSize, Qt::KeepAspectRatio);
-    while (denom < 8 && width / (denom * 2) >= want.width() && height / (denom * 2) >= want.height()) denom *= 2;
+    while (denom < 8 && width / (denom * 2) >= want.width() && height / (denom * 2) >= want.height())
+      denom *= 2;
   }
   job.cinfo.scale_num = 1;
   job.cinfo.scale_denom = unsigned(denom);
@@ -279,7 +291,12 @@ bool jpegRun(JpegJob &job, const Source &s, const DecodeHints &hints) {
       const uint8_t *px = job.row.data();
       for (unsigned x = 0; x < job.cinfo.output_width; ++x) {
         int c = px[4 * x], m = px[4 * x + 1], y = px[4 * x + 2], k = px[4 * x + 3];
-        if (!adobeInverted) { c = 255 - c; m = 255 - m; y = 255 - y; k = 255 - k; }
+        if (!adobeInverted) {
+          c = 255 - c;
+          m = 255 - m;
+          y = 255 - y;
+          k = 255 - k;
+        }
         out[x] = qRgb(c * k / 255, m * k / 255, y * k / 255);
       }
     }
@@ -292,7 +309,8 @@ QImage jpegDecodeImpl(const Source &s, const FileInfo &, const DecodeHints &hint
   auto job = std::make_unique<JpegJob>();
   if (!jpegRun(*job, s, hints)) {
     const QString message = QString::fromLatin1(job->err.message);
-    fail(Result::Corrupt, QStringLiteral("%1: %2").arg(s.name(), message.isEmpty() ? QStringLiteral("damaged JPEG data") : message));
+    fail(Result::Corrupt, QStringLiteral("%1: %2").arg(
+                              s.name(), message.isEmpty() ? QStringLiteral("damaged JPEG data") : message));
   }
   return std::move(job->image);
 }
@@ -303,7 +321,9 @@ QImage jpegDecode(const Source &s, int, const FileInfo &info, const DecodeHints 
 
 // --- PNG -----------------------------------------------------------------------------------------------
 
-bool pngSniff(const uint8_t *d, size_t n) { return n >= 8 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0; }
+bool pngSniff(const uint8_t *d, size_t n) {
+  return n >= 8 && std::memcmp(d, "\x89PNG\r\n\x1a\n", 8) == 0;
+}
 
 void pngInfo(const Source &s, int, FileInfo &info) {
   ByteReader r(s.data(), s.size());
@@ -313,12 +333,21 @@ void pngInfo(const Source &s, int, FileInfo &info) {
   const int depth = r.u8(24), colour = r.u8(25), interlace = r.u8(28);
   if (r.bad) corrupt(s, "truncated PNG header");
   switch (colour) {
-    case 0: info.bitsPerPixel = bitsToBpp(std::min(depth, 8)); break;
-    case 2: info.bitsPerPixel = 24; break;
-    case 3: info.bitsPerPixel = bitsToBpp(depth); break;
+    case 0:
+      info.bitsPerPixel = bitsToBpp(std::min(depth, 8));
+      break;
+    case 2:
+      info.bitsPerPixel = 24;
+      break;
+    case 3:
+      info.bitsPerPixel = bitsToBpp(depth);
+      break;
     case 4:
-    case 6: info.bitsPerPixel = 32; break;
-    default: corrupt(s, "PNG with an unknown colour type");
+    case 6:
+      info.bitsPerPixel = 32;
+      break;
+    default:
+      corrupt(s, "PNG with an unknown colour type");
   }
   info.formatCode = FormatCode::Png;
   info.compression = interlace ? QStringLiteral("Deflate, interlaced") : QStringLiteral("Deflate");
@@ -425,9 +454,12 @@ void dibHeaderInfo(const Source &s, size_t off, FileInfo &info, bool fileHeader)
         info.yDpi = std::round(yppm * 0.0254);
       }
     }
-    if (hs == 16 || hs == 64) info.formatCode = FormatCode::Os2Bmp2;
-    else if (compression == 1 || compression == 2) info.formatCode = FormatCode::BmpRle;
-    else info.formatCode = FormatCode::BmpRaw;
+    if (hs == 16 || hs == 64)
+      info.formatCode = FormatCode::Os2Bmp2;
+    else if (compression == 1 || compression == 2)
+      info.formatCode = FormatCode::BmpRle;
+    else
+      info.formatCode = FormatCode::BmpRaw;
     if (!fileHeader) info.formatCode = FormatCode::Clipboard;
   }
   if (r.bad) corrupt(s, "truncated bitmap header");
@@ -438,7 +470,9 @@ void dibHeaderInfo(const Source &s, size_t off, FileInfo &info, bool fileHeader)
   info.compression = compression < 6 ? QString::fromLatin1(names[compression]) : QStringLiteral("Unknown");
 }
 
-void bmpInfo(const Source &s, int, FileInfo &info) { dibHeaderInfo(s, 14, info, true); }
+void bmpInfo(const Source &s, int, FileInfo &info) {
+  dibHeaderInfo(s, 14, info, true);
+}
 
 QImage bmpDecode(const Source &s, int page, const FileInfo &info, const DecodeHints &hints) {
   return qtDecode(s, "bmp", page, hints, QSize(info.width, info.height), false);
@@ -450,11 +484,13 @@ bool dibSniff(const uint8_t *d, size_t n) {
   const int32_t w = int32_t(r.le32(4)), h = int32_t(r.le32(8));
   const int planes = r.le16(12), bits = r.le16(14);
   const uint32_t comp = r.le32(16);
-  return w > 0 && h != 0 && planes == 1 && (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32) &&
-         comp <= 3;
+  return w > 0 && h != 0 && planes == 1 &&
+         (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32) && comp <= 3;
 }
 
-void dibInfo(const Source &s, int, FileInfo &info) { dibHeaderInfo(s, 0, info, false); }
+void dibInfo(const Source &s, int, FileInfo &info) {
+  dibHeaderInfo(s, 0, info, false);
+}
 
 QImage dibDecode(const Source &s, int, const FileInfo &info, const DecodeHints &hints) {
   // Give Qt's BMP reader the file header the clipboard format leaves out.
@@ -469,8 +505,9 @@ QImage dibDecode(const Source &s, int, const FileInfo &info, const DecodeHints &
   QByteArray file;
   file.reserve(qsizetype(s.size() + 14));
   const uint32_t total = uint32_t(std::min<size_t>(s.size() + 14, UINT32_MAX));
-  const char header[14] = {'B', 'M', char(total), char(total >> 8), char(total >> 16), char(total >> 24), 0, 0, 0, 0,
-                           char(offset), char(offset >> 8), char(offset >> 16), char(offset >> 24)};
+  const char header[14] = {
+      'B', 'M', char(total), char(total >> 8), char(total >> 16), char(total >> 24),  0,
+      0,   0,   0,           char(offset),     char(offset >> 8), char(offset >> 16), char(offset >> 24)};
   file.append(header, 14);
   file.append(reinterpret_cast<const char *>(s.data()), qsizetype(s.size()));
   const Source full = Source::fromData(file, s.name());
@@ -580,7 +617,8 @@ bool xbmSniff(const uint8_t *d, size_t n) {
 }
 
 void xbmInfo(const Source &s, int, FileInfo &info) {
-  const QByteArray head(reinterpret_cast<const char *>(s.data()), qsizetype(std::min<size_t>(s.size(), 1024)));
+  const QByteArray head(reinterpret_cast<const char *>(s.data()),
+                        qsizetype(std::min<size_t>(s.size(), 1024)));
   auto value = [&](const char *key) {
     const qsizetype at = head.indexOf(key);
     if (at < 0) return -1;
@@ -773,7 +811,8 @@ void xwdInfo(const Source &s, int, FileInfo &info) {
 
 bool heifSniff(const uint8_t *d, size_t n) {
   if (n < 12 || std::memcmp(d + 4, "ftyp", 4) != 0) return false;
-  static const char *const brands[] = {"heic", "heix", "hevc", "heim", "heis", "mif1", "msf1", "avif", "avis"};
+  static const char *const brands[] = {"heic", "heix", "hevc", "heim", "heis",
+                                       "mif1", "msf1", "avif", "avis"};
   for (const char *b : brands)
     if (std::memcmp(d + 8, b, 4) == 0) return true;
   return false;
@@ -833,7 +872,8 @@ QImage svgDecode(const Source &s, int, const FileInfo &info, const DecodeHints &
 // --- EPS -------------------------------------------------------------------------------------------------
 
 bool epsSniff(const uint8_t *d, size_t n) {
-  return (n >= 30 && std::memcmp(d, "\xc5\xd0\xd3\xc6", 4) == 0) || (n >= 11 && std::memcmp(d, "%!PS-Adobe-", 11) == 0);
+  return (n >= 30 && std::memcmp(d, "\xc5\xd0\xd3\xc6", 4) == 0) ||
+         (n >= 11 && std::memcmp(d, "%!PS-Adobe-", 11) == 0);
 }
 
 void epsInfo(const Source &s, int, FileInfo &info) {
@@ -861,7 +901,8 @@ void epsInfo(const Source &s, int, FileInfo &info) {
       return;
     }
     if (wmfLen && r.has(wmfOff, wmfLen)) {
-      const Source wmf = Source::fromData(QByteArray(reinterpret_cast<const char *>(s.data() + wmfOff), qsizetype(wmfLen)), s.name());
+      const Source wmf = Source::fromData(
+          QByteArray(reinterpret_cast<const char *>(s.data() + wmfOff), qsizetype(wmfLen)), s.name());
       wmfInfo(wmf, 1, info);
       info.formatCode = 64;  // EPS with an embedded WMF preview
       return;
@@ -886,16 +927,17 @@ void epsInfo(const Source &s, int, FileInfo &info) {
 
 QImage epsDecode(const Source &s, int, const FileInfo &info, const DecodeHints &hints) {
   ByteReader r(s.data(), s.size());
-  if (info.formatCode == 63)
-    return tiffDecodeBuffer(s.data() + r.le32(20), r.le32(24), s.name(), 0, nullptr);
+  if (info.formatCode == 63) return tiffDecodeBuffer(s.data() + r.le32(20), r.le32(24), s.name(), 0, nullptr);
   if (info.formatCode == 64) {
-    const Source wmf = Source::fromData(QByteArray(reinterpret_cast<const char *>(s.data() + r.le32(12)), qsizetype(r.le32(16))), s.name());
+    const Source wmf = Source::fromData(
+        QByteArray(reinterpret_cast<const char *>(s.data() + r.le32(12)), qsizetype(r.le32(16))), s.name());
     FileInfo wi;
     wmfInfo(wmf, 1, wi);
     return metafileDecode(wmf, 1, wi, hints);
   }
   fail(Result::Unsupported,
-       QStringLiteral("%1: PostScript without a preview image is not rendered (no interpreter is used)").arg(s.name()));
+       QStringLiteral("%1: PostScript without a preview image is not rendered (no interpreter is used)")
+           .arg(s.name()));
 }
 
 // --- Metafiles ----------------------------------------------------------------------------------------
@@ -903,7 +945,8 @@ QImage epsDecode(const Source &s, int, const FileInfo &info, const DecodeHints &
 bool wmfSniff(const uint8_t *d, size_t n) {
   if (n >= 22 && std::memcmp(d, "\xd7\xcd\xc6\x9a", 4) == 0) return true;
   ByteReader r(d, n);
-  return n >= 18 && (r.le16(0) == 1 || r.le16(0) == 2) && r.le16(2) == 9 && (r.le16(4) == 0x300 || r.le16(4) == 0x100);
+  return n >= 18 && (r.le16(0) == 1 || r.le16(0) == 2) && r.le16(2) == 9 &&
+         (r.le16(4) == 0x300 || r.le16(4) == 0x100);
 }
 
 bool emfSniff(const uint8_t *d, size_t n) {
@@ -919,10 +962,18 @@ bool pcxSniff(const uint8_t *d, size_t n) {
   return (bits == 1 || bits == 2 || bits == 4 || bits == 8) && planes >= 1 && planes <= 4 &&
          r.le16(8) >= r.le16(4) && r.le16(10) >= r.le16(6);
 }
-bool dcxSniff(const uint8_t *d, size_t n) { return n >= 8 && ByteReader(d, n).le32(0) == 987654321; }
-bool psdSniff(const uint8_t *d, size_t n) { return n >= 26 && std::memcmp(d, "8BPS", 4) == 0; }
-bool sgiSniff(const uint8_t *d, size_t n) { return n >= 512 && d[0] == 0x01 && d[1] == 0xDA && d[2] <= 1; }
-bool sunSniff(const uint8_t *d, size_t n) { return n >= 32 && std::memcmp(d, "\x59\xa6\x6a\x95", 4) == 0; }
+bool dcxSniff(const uint8_t *d, size_t n) {
+  return n >= 8 && ByteReader(d, n).le32(0) == 987654321;
+}
+bool psdSniff(const uint8_t *d, size_t n) {
+  return n >= 26 && std::memcmp(d, "8BPS", 4) == 0;
+}
+bool sgiSniff(const uint8_t *d, size_t n) {
+  return n >= 512 && d[0] == 0x01 && d[1] == 0xDA && d[2] <= 1;
+}
+bool sunSniff(const uint8_t *d, size_t n) {
+  return n >= 32 && std::memcmp(d, "\x59\xa6\x6a\x95", 4) == 0;
+}
 bool mspSniff(const uint8_t *d, size_t n) {
   return n >= 32 && (std::memcmp(d, "DanM", 4) == 0 || std::memcmp(d, "LinS", 4) == 0);
 }
@@ -930,7 +981,9 @@ bool flicSniff(const uint8_t *d, size_t n) {
   ByteReader r(d, n);
   return n >= 128 && (r.le16(4) == 0xAF11 || r.le16(4) == 0xAF12) && r.le16(12) == 8;
 }
-bool pcdSniff(const uint8_t *d, size_t n) { return n >= 0x30000 && std::memcmp(d + 0x800, "PCD_IPI", 7) == 0; }
+bool pcdSniff(const uint8_t *d, size_t n) {
+  return n >= 0x30000 && std::memcmp(d + 0x800, "PCD_IPI", 7) == 0;
+}
 
 }  // namespace
 
@@ -940,34 +993,20 @@ void updateQtAllocationLimit(const Limits &l) {
 
 const std::vector<Reader> &readers() {
   static const std::vector<Reader> table = {
-      {"jpeg", jpegSniff, jpegInfo, jpegDecode},
-      {"png", pngSniff, pngInfo, pngDecode},
-      {"gif", gifSniff, gifInfo, gifDecode},
-      {"tiff", tiffSniff, tiffInfo, tiffDecode},
-      {"bmp", bmpSniff, bmpInfo, bmpDecode},
-      {"webp", webpSniff, webpInfo, webpDecode},
-      {"psd", psdSniff, psdInfo, psdDecode},
-      {"jpeg2000", jp2Sniff, jp2Info, nullptr},
-      {"eps", epsSniff, epsInfo, epsDecode},
-      {"wmf", wmfSniff, wmfInfo, metafileDecode},
-      {"emf", emfSniff, emfInfo, metafileDecode},
-      {"dcx", dcxSniff, dcxInfo, dcxDecode},
-      {"pcd", pcdSniff, pcdInfo, pcdDecode},
-      {"ico", icoSniff, icoInfo, icoDecode},
-      {"dib", dibSniff, dibInfo, dibDecode},
-      {"pcx", pcxSniff, pcxInfo, pcxDecode},
-      {"sgi", sgiSniff, sgiInfo, sgiDecode},
-      {"sunras", sunSniff, sunInfo, sunDecode},
-      {"msp", mspSniff, mspInfo, mspDecode},
-      {"flic", flicSniff, flicInfo, flicDecode},
-      {"xwd", xwdSniff, xwdInfo, xwdDecode},
-      {"heif", heifSniff, vipsInfo, nullptr},
-      {"svg", svgSniff, svgInfo, svgDecode},
-      {"xpm", xpmSniff, xpmInfo, xpmDecode},
-      {"xbm", xbmSniff, xbmInfo, xbmDecode},
-      {"pnm", pnmSniff, pnmInfo, pnmDecode},
-      {"tga", tgaSniff, tgaInfo, tgaDecode},
-      {"wbmp", wbmpSniff, wbmpInfo, wbmpDecode},
+      {"jpeg", jpegSniff, jpegInfo, jpegDecode},  {"png", pngSniff, pngInfo, pngDecode},
+      {"gif", gifSniff, gifInfo, gifDecode},      {"tiff", tiffSniff, tiffInfo, tiffDecode},
+      {"bmp", bmpSniff, bmpInfo, bmpDecode},      {"webp", webpSniff, webpInfo, webpDecode},
+      {"psd", psdSniff, psdInfo, psdDecode},      {"jpeg2000", jp2Sniff, jp2Info, nullptr},
+      {"eps", epsSniff, epsInfo, epsDecode},      {"wmf", wmfSniff, wmfInfo, metafileDecode},
+      {"emf", emfSniff, emfInfo, metafileDecode}, {"dcx", dcxSniff, dcxInfo, dcxDecode},
+      {"pcd", pcdSniff, pcdInfo, pcdDecode},      {"ico", icoSniff, icoInfo, icoDecode},
+      {"dib", dibSniff, dibInfo, dibDecode},      {"pcx", pcxSniff, pcxInfo, pcxDecode},
+      {"sgi", sgiSniff, sgiInfo, sgiDecode},      {"sunras", sunSniff, sunInfo, sunDecode},
+      {"msp", mspSniff, mspInfo, mspDecode},      {"flic", flicSniff, flicInfo, flicDecode},
+      {"xwd", xwdSniff, xwdInfo, xwdDecode},      {"heif", heifSniff, vipsInfo, nullptr},
+      {"svg", svgSniff, svgInfo, svgDecode},      {"xpm", xpmSniff, xpmInfo, xpmDecode},
+      {"xbm", xbmSniff, xbmInfo, xbmDecode},      {"pnm", pnmSniff, pnmInfo, pnmDecode},
+      {"tga", tgaSniff, tgaInfo, tgaDecode},      {"wbmp", wbmpSniff, wbmpInfo, wbmpDecode},
       {"vips", vipsSniff, vipsInfo, nullptr},
   };
   return table;

@@ -56,24 +56,39 @@ struct ByteReader {
   ByteReader(const uint8_t *data, size_t size) : p(data), n(size) {}
   bool has(size_t off, size_t len) const { return off <= n && len <= n - off; }
   uint8_t u8(size_t off) const {
-    if (!has(off, 1)) { bad = true; return 0; }
+    if (!has(off, 1)) {
+      bad = true;
+      return 0;
+    }
     return p[off];
   }
   uint16_t le16(size_t off) const {
-    if (!has(off, 2)) { bad = true; return 0; }
+    if (!has(off, 2)) {
+      bad = true;
+      return 0;
+    }
     return uint16_t(p[off] | (p[off + 1] << 8));
   }
   uint32_t le32(size_t off) const {
-    if (!has(off, 4)) { bad = true; return 0; }
+    if (!has(off, 4)) {
+      bad = true;
+      return 0;
+    }
     return uint32_t(p[off]) | (uint32_t(p[off + 1]) << 8) | (uint32_t(p[off + 2]) << 16) |
            (uint32_t(p[off + 3]) << 24);
   }
   uint16_t be16(size_t off) const {
-    if (!has(off, 2)) { bad = true; return 0; }
+    if (!has(off, 2)) {
+      bad = true;
+      return 0;
+    }
     return uint16_t((p[off] << 8) | p[off + 1]);
   }
   uint32_t be32(size_t off) const {
-    if (!has(off, 4)) { bad = true; return 0; }
+    if (!has(off, 4)) {
+      bad = true;
+      return 0;
+    }
     return (uint32_t(p[off]) << 24) | (uint32_t(p[off + 1]) << 16) | (uint32_t(p[off + 2]) << 8) |
            uint32_t(p[off + 3]);
   }
@@ -162,6 +177,8 @@ QImage vipsThumbnail(const Source &s, int page, int width, int height);
 QByteArray vipsEncode(const QImage &image, const char *suffix, int quality, int bitsPerPixel);
 
 // Converts a 16-bit-per-sample row etc. helpers.
-inline uint8_t clamp8(int v) { return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+inline uint8_t clamp8(int v) {
+  return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
 
 }  // namespace ombrix::raster::detail

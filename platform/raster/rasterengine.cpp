@@ -1,9 +1,9 @@
 // Raster engine: the public entry points, the file source, limits and errors.
 #include "platform/raster/rasterengine.h"
 
+#include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QClipboard>
 #include <QtGlobal>
 #include <cmath>
 #include <functional>
@@ -39,17 +39,28 @@ Result resultOf(const ComponentError &error) {
 
 QString resultText(Result result) {
   switch (result) {
-    case Result::Ok: return QStringLiteral("success");
-    case Result::FileNotFound: return QStringLiteral("file not found");
-    case Result::ReadFailed: return QStringLiteral("file cannot be read");
-    case Result::UnknownFormat: return QStringLiteral("unknown file format");
-    case Result::Corrupt: return QStringLiteral("damaged or truncated file");
-    case Result::TooLarge: return QStringLiteral("image too large");
-    case Result::PageOutOfRange: return QStringLiteral("page out of range");
-    case Result::Unsupported: return QStringLiteral("unsupported variant of the format");
-    case Result::WriteFailed: return QStringLiteral("file cannot be written");
-    case Result::InvalidArgument: return QStringLiteral("invalid argument");
-    case Result::Clipboard: return QStringLiteral("clipboard unavailable or empty");
+    case Result::Ok:
+      return QStringLiteral("success");
+    case Result::FileNotFound:
+      return QStringLiteral("file not found");
+    case Result::ReadFailed:
+      return QStringLiteral("file cannot be read");
+    case Result::UnknownFormat:
+      return QStringLiteral("unknown file format");
+    case Result::Corrupt:
+      return QStringLiteral("damaged or truncated file");
+    case Result::TooLarge:
+      return QStringLiteral("image too large");
+    case Result::PageOutOfRange:
+      return QStringLiteral("page out of range");
+    case Result::Unsupported:
+      return QStringLiteral("unsupported variant of the format");
+    case Result::WriteFailed:
+      return QStringLiteral("file cannot be written");
+    case Result::InvalidArgument:
+      return QStringLiteral("invalid argument");
+    case Result::Clipboard:
+      return QStringLiteral("clipboard unavailable or empty");
   }
   return QStringLiteral("error");
 }
@@ -67,8 +78,8 @@ int64_t memorySize(int width, int height, int bitsPerPixel) {
 namespace detail {
 
 void fail(Result result, const QString &description) {
-  throw ComponentError(kRasterErrorBase + static_cast<int32_t>(result), QString::fromLatin1(kRasterErrorSource),
-                       description);
+  throw ComponentError(kRasterErrorBase + static_cast<int32_t>(result),
+                       QString::fromLatin1(kRasterErrorSource), description);
 }
 
 Source Source::fromFile(const QString &path) {
@@ -76,13 +87,15 @@ Source Source::fromFile(const QString &path) {
   s.path_ = path;
   s.name_ = path;
   QFileInfo fi(path);
-  if (!fi.exists() || !fi.isFile()) fail(Result::FileNotFound, QStringLiteral("%1: file not found").arg(path));
+  if (!fi.exists() || !fi.isFile())
+    fail(Result::FileNotFound, QStringLiteral("%1: file not found").arg(path));
   s.file_ = std::make_unique<QFile>(path);
   if (!s.file_->open(QIODevice::ReadOnly))
     fail(Result::ReadFailed, QStringLiteral("%1: %2").arg(path, s.file_->errorString()));
   const qint64 size = s.file_->size();
   if (size <= 0) fail(Result::Corrupt, QStringLiteral("%1: the file is empty").arg(path));
-  if (uint64_t(size) > uint64_t(SIZE_MAX / 2)) fail(Result::TooLarge, QStringLiteral("%1: file too large").arg(path));
+  if (uint64_t(size) > uint64_t(SIZE_MAX / 2))
+    fail(Result::TooLarge, QStringLiteral("%1: file too large").arg(path));
   uchar *map = s.file_->map(0, size);
   if (map) {
     s.data_ = map;
@@ -107,7 +120,9 @@ Source Source::fromData(const QByteArray &data, const QString &name) {
   return s;
 }
 
-Source::Source(Source &&o) noexcept { *this = std::move(o); }
+Source::Source(Source &&o) noexcept {
+  *this = std::move(o);
+}
 
 Source &Source::operator=(Source &&o) noexcept {
   if (this != &o) {
@@ -139,7 +154,8 @@ void checkDimensions(int width, int height, const QString &name) {
     fail(Result::Corrupt, QStringLiteral("%1: invalid image size %2 x %3").arg(name).arg(width).arg(height));
   const Limits lim = limits();
   if (width > lim.maxDimension || height > lim.maxDimension || int64_t(width) * height > lim.maxPixels)
-    fail(Result::TooLarge, QStringLiteral("%1: image of %2 x %3 pixels exceeds the limit").arg(name).arg(width).arg(height));
+    fail(Result::TooLarge,
+         QStringLiteral("%1: image of %2 x %3 pixels exceeds the limit").arg(name).arg(width).arg(height));
 }
 
 QImage allocImage(int width, int height, QImage::Format format, const QString &name) {
@@ -147,10 +163,13 @@ QImage allocImage(int width, int height, QImage::Format format, const QString &n
   const int depth = QImage::toPixelFormat(format).bitsPerPixel();
   if (memorySize(width, height, depth) > limits().maxMemoryBytes)
     fail(Result::TooLarge, QStringLiteral("%1: image of %2 x %3 pixels needs more memory than allowed")
-                               .arg(name).arg(width).arg(height));
+                               .arg(name)
+                               .arg(width)
+                               .arg(height));
   QImage image(width, height, format);
   if (image.isNull())
-    fail(Result::TooLarge, QStringLiteral("%1: out of memory for %2 x %3 pixels").arg(name).arg(width).arg(height));
+    fail(Result::TooLarge,
+         QStringLiteral("%1: out of memory for %2 x %3 pixels").arg(name).arg(width).arg(height));
   return image;
 }
 
@@ -171,22 +190,30 @@ FileInfo readInfo(const Source &source, int page, const Reader *&reader) {
   FileInfo info;
   info.page = page;
   info.sizeDisk = int64_t(source.size());
-  if (page < 1) fail(Result::PageOutOfRange, QStringLiteral("%1: page %2 does not exist").arg(source.name()).arg(page));
+  if (page < 1)
+    fail(Result::PageOutOfRange, QStringLiteral("%1: page %2 does not exist").arg(source.name()).arg(page));
   reader = findReader(source.data(), source.size());
   if (!reader) fail(Result::UnknownFormat, QStringLiteral("%1: unknown file format").arg(source.name()));
   info.formatName = QString::fromLatin1(reader->name);
   info.pageCount = 1;
   reader->info(source, page, info);
-  if (info.pageCount < 1) fail(Result::Corrupt, QStringLiteral("%1: the file holds no image").arg(source.name()));
+  if (info.pageCount < 1)
+    fail(Result::Corrupt, QStringLiteral("%1: the file holds no image").arg(source.name()));
   if (page > info.pageCount)
-    fail(Result::PageOutOfRange,
-         QStringLiteral("%1: page %2 does not exist (%3 pages)").arg(source.name()).arg(page).arg(info.pageCount));
+    fail(Result::PageOutOfRange, QStringLiteral("%1: page %2 does not exist (%3 pages)")
+                                     .arg(source.name())
+                                     .arg(page)
+                                     .arg(info.pageCount));
   checkDimensions(info.width, info.height, source.name());
-  if (!info.isVector && memorySize(info.width, info.height, std::max(info.bitsPerPixel, 8)) > limits().maxMemoryBytes)
+  if (!info.isVector &&
+      memorySize(info.width, info.height, std::max(info.bitsPerPixel, 8)) > limits().maxMemoryBytes)
     fail(Result::TooLarge, QStringLiteral("%1: image of %2 x %3 pixels needs more memory than allowed")
-                               .arg(source.name()).arg(info.width).arg(info.height));
+                               .arg(source.name())
+                               .arg(info.width)
+                               .arg(info.height));
   // A resolution no scanner or screen has is a damaged field, not a fact about the image.
-  if (!(info.xDpi > 0 && info.xDpi <= 100000 && info.yDpi > 0 && info.yDpi <= 100000)) info.xDpi = info.yDpi = 0;
+  if (!(info.xDpi > 0 && info.xDpi <= 100000 && info.yDpi > 0 && info.yDpi <= 100000))
+    info.xDpi = info.yDpi = 0;
   info.sizeMemory = memorySize(info.width, info.height, info.bitsPerPixel);
   info.result = 0;
   info.error.clear();
@@ -216,17 +243,19 @@ QImage decodePage(const Source &source, const Reader *reader, int page, const Fi
                   const DecodeHints &hints) {
   QImage image;
   try {
-    image = reader->decode ? reader->decode(source, page, info, hints) : vipsDecode(source, page, info, hints);
+    image =
+        reader->decode ? reader->decode(source, page, info, hints) : vipsDecode(source, page, info, hints);
   } catch (const std::bad_alloc &) {
     fail(Result::TooLarge, QStringLiteral("%1: out of memory while decoding").arg(source.name()));
   }
-  if (image.isNull()) fail(Result::Corrupt, QStringLiteral("%1: the image cannot be decoded").arg(source.name()));
+  if (image.isNull())
+    fail(Result::Corrupt, QStringLiteral("%1: the image cannot be decoded").arg(source.name()));
   return image;
 }
 
 QImage loadFrom(const Source &source, int page, int bitsPerPixel, const LoadOptions &options) {
-  if (bitsPerPixel != 0 && bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8 && bitsPerPixel != 16 &&
-      bitsPerPixel != 24 && bitsPerPixel != 32)
+  if (bitsPerPixel != 0 && bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8 &&
+      bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32)
     fail(Result::InvalidArgument, QStringLiteral("bits per pixel %1 is not supported").arg(bitsPerPixel));
   const Reader *reader = nullptr;
   const FileInfo info = readInfo(source, page, reader);
@@ -257,9 +286,10 @@ QImage loadPageFromData(const QByteArray &data, int page, int bitsPerPixel, cons
   return loadFrom(source, page, bitsPerPixel, options);
 }
 
-std::vector<QImage> loadPages(const QString &path, int firstPage, int count, int bitsPerPixel, const LoadOptions &options) {
-  if (bitsPerPixel != 0 && bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8 && bitsPerPixel != 16 &&
-      bitsPerPixel != 24 && bitsPerPixel != 32)
+std::vector<QImage> loadPages(const QString &path, int firstPage, int count, int bitsPerPixel,
+                              const LoadOptions &options) {
+  if (bitsPerPixel != 0 && bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8 &&
+      bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32)
     fail(Result::InvalidArgument, QStringLiteral("bits per pixel %1 is not supported").arg(bitsPerPixel));
   const Source source = Source::fromFile(path);
   const Reader *reader = nullptr;
@@ -292,17 +322,24 @@ std::vector<QImage> loadPages(const QString &path, int firstPage, int count, int
 
 int colourDepthBits(int colourDepth) {
   switch (colourDepth) {
-    case 0: return 0;
-    case 1: return 1;
-    case 2: return 8;
-    case 3: return 16;
-    case 4: return 24;
-    default: return -1;
+    case 0:
+      return 0;
+    case 1:
+      return 1;
+    case 2:
+      return 8;
+    case 3:
+      return 16;
+    case 4:
+      return 24;
+    default:
+      return -1;
   }
 }
 
 QSize thumbnailSize(int width, int height, int cellWidth, int cellHeight) {
-  if (width <= 0 || height <= 0 || cellWidth <= 0 || cellHeight <= 0) return QSize(std::max(width, 0), std::max(height, 0));
+  if (width <= 0 || height <= 0 || cellWidth <= 0 || cellHeight <= 0)
+    return QSize(std::max(width, 0), std::max(height, 0));
   if (width <= cellWidth && height <= cellHeight) return QSize(width, height);
   const float imageRatio = float(width) / float(height);
   const float cellRatio = float(cellWidth) / float(cellHeight);
@@ -359,7 +396,8 @@ QImage reduceMono(const QImage &mono, QSize size) {
     uint8_t *o = out.scanLine(oy);
     for (int ox = 0; ox < tw; ++ox) {
       const int64_t total = int64_t(colWidth[size_t(ox)]) * rows;
-      o[ox] = total ? uint8_t((ones[size_t(ox)] * g1 + (total - ones[size_t(ox)]) * g0 + total / 2) / total) : uint8_t(g0);
+      o[ox] = total ? uint8_t((ones[size_t(ox)] * g1 + (total - ones[size_t(ox)]) * g0 + total / 2) / total)
+                    : uint8_t(g0);
     }
   }
   return out;
@@ -370,7 +408,9 @@ QImage reduceMono(const QImage &mono, QSize size) {
 QImage reduceBox(const QImage &image, QSize size) {
   const bool grey = image.format() == QImage::Format_Grayscale8;
   const bool alpha = !grey && image.hasAlphaChannel();
-  const QImage src = grey ? image : image.convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  const QImage src =
+      grey ? image
+           : image.convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
   const int W = src.width(), H = src.height(), tw = size.width(), th = size.height();
   const int channels = grey ? 1 : 4;
   std::vector<int> column(static_cast<size_t>(W));
@@ -379,7 +419,8 @@ QImage reduceBox(const QImage &image, QSize size) {
     column[size_t(x)] = int(int64_t(x) * tw / W);
     ++colWidth[size_t(column[size_t(x)])];
   }
-  QImage out = allocImage(tw, th, grey ? QImage::Format_Grayscale8 : src.format(), QStringLiteral("thumbnail"));
+  QImage out =
+      allocImage(tw, th, grey ? QImage::Format_Grayscale8 : src.format(), QStringLiteral("thumbnail"));
   std::vector<uint64_t> sums(static_cast<size_t>(tw) * channels);
   int y = 0;
   for (int oy = 0; oy < th; ++oy) {
@@ -409,8 +450,8 @@ QImage reduceBox(const QImage &image, QSize size) {
         o[ox] = uint8_t((sums[size_t(ox)] + n / 2) / n);
       } else {
         const uint64_t *s = &sums[size_t(ox) * 4];
-        reinterpret_cast<QRgb *>(o)[ox] =
-            qRgba(int((s[0] + n / 2) / n), int((s[1] + n / 2) / n), int((s[2] + n / 2) / n), int((s[3] + n / 2) / n));
+        reinterpret_cast<QRgb *>(o)[ox] = qRgba(int((s[0] + n / 2) / n), int((s[1] + n / 2) / n),
+                                                int((s[2] + n / 2) / n), int((s[3] + n / 2) / n));
       }
     }
   }
@@ -432,10 +473,12 @@ QImage scaleSmooth(const QImage &image, QSize size) {
     case QImage::Format_Mono:
     case QImage::Format_MonoLSB:
     case QImage::Format_Indexed8:
-      src = src.convertToFormat(src.allGray() ? QImage::Format_Grayscale8
-                                              : (src.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32));
+      src = src.convertToFormat(src.allGray()
+                                    ? QImage::Format_Grayscale8
+                                    : (src.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32));
       break;
-    default: break;
+    default:
+      break;
   }
   return src.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
@@ -444,7 +487,8 @@ QImage scaleSmooth(const QImage &image, QSize size) {
 
 QImage thumbnail(const ThumbnailRequest &request, FileInfo *infoOut) {
   if (request.cellWidth <= 0 || request.cellHeight <= 0)
-    fail(Result::InvalidArgument, QStringLiteral("thumbnail cell %1 x %2 is empty").arg(request.cellWidth).arg(request.cellHeight));
+    fail(Result::InvalidArgument,
+         QStringLiteral("thumbnail cell %1 x %2 is empty").arg(request.cellWidth).arg(request.cellHeight));
   int bits = colourDepthBits(request.colourDepth);
   if (bits < 0) bits = 0;
   const Source source = Source::fromFile(request.path);

@@ -55,27 +55,27 @@ namespace FormatCode {
 inline constexpr int Unknown = 0;
 inline constexpr int Pcx = 1;
 inline constexpr int Gif = 2;
-inline constexpr int TiffRaw = 3;           // TIFF uncompressed, RGB / grey / palette / bilevel
+inline constexpr int TiffRaw = 3;  // TIFF uncompressed, RGB / grey / palette / bilevel
 inline constexpr int Tga = 4;
 inline constexpr int BmpRaw = 6;
-inline constexpr int Jpeg444 = 10;          // JPEG 4:4:4 or greyscale (and lossless)
+inline constexpr int Jpeg444 = 10;  // JPEG 4:4:4 or greyscale (and lossless)
 inline constexpr int TiffJpeg444 = 11;
 inline constexpr int Os2Bmp1 = 14;
 inline constexpr int Wmf = 15;
 inline constexpr int Eps = 16;
 inline constexpr int TiffLzw = 17;
-inline constexpr int Jpeg420 = 21;          // JPEG 4:2:0 (and 4:1:1)
+inline constexpr int Jpeg420 = 21;  // JPEG 4:2:0 (and 4:1:1)
 inline constexpr int TiffJpeg420 = 22;
 inline constexpr int Jpeg422 = 23;
 inline constexpr int TiffJpeg422 = 24;
-inline constexpr int TiffCcitt = 25;        // CCITT modified Huffman (RLE)
+inline constexpr int TiffCcitt = 25;  // CCITT modified Huffman (RLE)
 inline constexpr int TiffG3_1D = 27;
 inline constexpr int TiffG3_2D = 28;
 inline constexpr int TiffG4 = 29;
 inline constexpr int MsPaint = 53;
 inline constexpr int SunRaster = 55;
 inline constexpr int PhotoCd = 57;
-inline constexpr int Flic = 61;             // FLI
+inline constexpr int Flic = 61;  // FLI
 inline constexpr int Os2Bmp2 = 74;
 inline constexpr int Png = 75;
 inline constexpr int Psd = 76;
@@ -89,7 +89,7 @@ inline constexpr int Cur = 92;
 inline constexpr int TiffRawYcc = 93;
 inline constexpr int TiffLzwYcc = 94;
 inline constexpr int TiffPackBitsYcc = 95;
-inline constexpr int Awd = 99;              // "Microsoft FAX format."
+inline constexpr int Awd = 99;  // "Microsoft FAX format."
 inline constexpr int PbmAscii = 102;
 inline constexpr int PbmBinary = 103;
 inline constexpr int PgmAscii = 104;
@@ -98,39 +98,39 @@ inline constexpr int PpmAscii = 106;
 inline constexpr int PpmBinary = 107;
 inline constexpr int Xpm = 109;
 inline constexpr int Xbm = 110;
-inline constexpr int Clipboard = 114;       // device-independent bitmap without file header (.dib/.clp)
+inline constexpr int Clipboard = 114;  // device-independent bitmap without file header (.dib/.clp)
 inline constexpr int Emf = 116;
 inline constexpr int Xwd10 = 132;
 inline constexpr int Xwd11 = 133;
-inline constexpr int FlicPro = 134;         // FLC
+inline constexpr int FlicPro = 134;  // FLC
 inline constexpr int TiffJbig = 139;
 inline constexpr int SgiRaw = 142;
 inline constexpr int SgiRle = 143;
-inline constexpr int Jp2 = 163;             // JPEG 2000 file format (JP2)
-inline constexpr int J2k = 164;             // JPEG 2000 code stream
+inline constexpr int Jp2 = 163;  // JPEG 2000 file format (JP2)
+inline constexpr int J2k = 164;  // JPEG 2000 code stream
 inline constexpr int TiffJpeg2000 = 166;
 inline constexpr int Wbmp = 170;
 // New codes for formats the catalogue never had.
 inline constexpr int WebP = 244;
 inline constexpr int Svg = 245;
-inline constexpr int Heif = 246;            // HEIF / AVIF
+inline constexpr int Heif = 246;  // HEIF / AVIF
 inline constexpr int JpegXl = 247;
-inline constexpr int TiffDeflate = 248;     // TIFF with Deflate / ZIP compression
-inline constexpr int Dcx = 249;             // multi-page PCX
-inline constexpr int Pam = 250;             // PNM with float or arbitrary tuples (PFM/PAM)
-inline constexpr int Other = 251;           // read through the general fallback, no code of its own
+inline constexpr int TiffDeflate = 248;  // TIFF with Deflate / ZIP compression
+inline constexpr int Dcx = 249;          // multi-page PCX
+inline constexpr int Pam = 250;          // PNM with float or arbitrary tuples (PFM/PAM)
+inline constexpr int Other = 251;        // read through the general fallback, no code of its own
 }  // namespace FormatCode
 
 // ---------------------------------------------------------------------------------------------
 // Limits
 
 struct Limits {
-  int64_t maxPixels = 268'435'456;        // width × height of one page (256 MP)
-  int maxDimension = 65'535;              // either side
-  int64_t maxMemoryBytes = 1'073'741'824; // decoded bitmap of one page at its bits per pixel
-  int maxPages = 100'000;                 // pages counted in one file
-  bool generalFallback = true;            // libvips (and its ImageMagick loader) for formats no reader
-                                          // of the table knows
+  int64_t maxPixels = 268'435'456;         // width × height of one page (256 MP)
+  int maxDimension = 65'535;               // either side
+  int64_t maxMemoryBytes = 1'073'741'824;  // decoded bitmap of one page at its bits per pixel
+  int maxPages = 100'000;                  // pages counted in one file
+  bool generalFallback = true;             // libvips (and its ImageMagick loader) for formats no reader
+                                           // of the table knows
 };
 Limits limits();
 void setLimits(const Limits &limits);
@@ -140,20 +140,20 @@ void setLimits(const Limits &limits);
 
 struct FileInfo {
   int result = static_cast<int>(Result::FileNotFound);  // 0 = success, else a Result value
-  QString error;             // description when result != 0
-  int width = 0;             // of the page read
+  QString error;                                        // description when result != 0
+  int width = 0;                                        // of the page read
   int height = 0;
-  int bitsPerPixel = 0;      // 1, 4, 8, 16, 24, 32 (48/64 are reported as 24/32)
+  int bitsPerPixel = 0;  // 1, 4, 8, 16, 24, 32 (48/64 are reported as 24/32)
   int pageCount = 0;
-  int formatCode = 0;        // FormatCode
-  QString compression;       // e.g. "JPEG", "LZW", "CCITT Group 4", "RLE", "None"
-  double xDpi = 0;           // 0 when the file gives no resolution
+  int formatCode = 0;   // FormatCode
+  QString compression;  // e.g. "JPEG", "LZW", "CCITT Group 4", "RLE", "None"
+  double xDpi = 0;      // 0 when the file gives no resolution
   double yDpi = 0;
-  int64_t sizeDisk = 0;      // bytes of the file
-  int64_t sizeMemory = 0;    // decoded bitmap at bitsPerPixel, rows padded to 4 bytes
-  int page = 1;              // the page the information was read for (1-based)
-  bool isVector = false;     // WMF, EMF, SVG, EPS: width/height are the natural size in pixels
-  QString formatName;        // short technical name of the reader ("jpeg", "tiff", "pcx", ...)
+  int64_t sizeDisk = 0;    // bytes of the file
+  int64_t sizeMemory = 0;  // decoded bitmap at bitsPerPixel, rows padded to 4 bytes
+  int page = 1;            // the page the information was read for (1-based)
+  bool isVector = false;   // WMF, EMF, SVG, EPS: width/height are the natural size in pixels
+  QString formatName;      // short technical name of the reader ("jpeg", "tiff", "pcx", ...)
 
   bool ok() const { return result == 0; }
 };
@@ -225,9 +225,9 @@ struct ThumbnailRequest {
   int page = 1;
   int cellWidth = 160;
   int cellHeight = 120;
-  int colourDepth = 0;         // 0..4 as colourDepthBits
-  bool invert = false;         // invert the result (fax files with the invert option)
-  VectorSettings vector;       // how vector files are rasterised (the browser uses 2 × the cell)
+  int colourDepth = 0;    // 0..4 as colourDepthBits
+  bool invert = false;    // invert the result (fax files with the invert option)
+  VectorSettings vector;  // how vector files are rasterised (the browser uses 2 × the cell)
 };
 
 // Decode page `page` at reduced scale where the format allows and fit it into the cell by
@@ -238,9 +238,9 @@ QImage thumbnail(const ThumbnailRequest &request, FileInfo *info = nullptr);
 // ---------------------------------------------------------------------------------------------
 // Transforms (pure: the input is not changed)
 
-QImage invert(const QImage &image);                 // colours inverted; alpha kept
-QImage mirror(const QImage &image);                 // left-right mirror image
-QImage flip(const QImage &image);                   // top-bottom mirror image
+QImage invert(const QImage &image);  // colours inverted; alpha kept
+QImage mirror(const QImage &image);  // left-right mirror image
+QImage flip(const QImage &image);    // top-bottom mirror image
 // Rotate clockwise by `hundredths` of a degree (any value; taken modulo 36000). The canvas grows to
 // hold the whole turned image; uncovered corners get `fill` (0x00BBGGRR colour reference).
 // Quarter turns are exact.
@@ -262,10 +262,10 @@ enum class TiffCompression { None, Lzw, PackBits, Jpeg, Deflate, CcittG3, CcittG
 
 struct SaveOptions {
   SaveFormat format = SaveFormat::Png;
-  int bitsPerPixel = 0;                       // 0 = keep the bitmap's own; else 1, 4, 8, 16, 24, 32
-  int quality = 85;                           // JPEG / WebP quality 1..100
+  int bitsPerPixel = 0;  // 0 = keep the bitmap's own; else 1, 4, 8, 16, 24, 32
+  int quality = 85;      // JPEG / WebP quality 1..100
   TiffCompression tiffCompression = TiffCompression::Lzw;  // CCITT needs 1 bit per pixel
-  bool progressive = false;                   // JPEG
+  bool progressive = false;                                // JPEG
 };
 
 // Save format for a catalogue format code (JPEG 10/21/23, PNG 75, TIFF codes with their compression,

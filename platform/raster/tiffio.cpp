@@ -29,7 +29,9 @@ tmsize_t memRead(thandle_t h, void *buf, tmsize_t len) {
   m->pos += n;
   return tmsize_t(n);
 }
-tmsize_t memWrite(thandle_t, void *, tmsize_t) { return 0; }
+tmsize_t memWrite(thandle_t, void *, tmsize_t) {
+  return 0;
+}
 toff_t memSeek(thandle_t h, toff_t off, int whence) {
   auto *m = static_cast<MemFile *>(h);
   toff_t base = whence == SEEK_CUR ? m->pos : (whence == SEEK_END ? m->size : 0);
@@ -39,8 +41,12 @@ toff_t memSeek(thandle_t h, toff_t off, int whence) {
   m->pos = base + off;
   return m->pos;
 }
-int memClose(thandle_t) { return 0; }
-toff_t memSize(thandle_t h) { return static_cast<MemFile *>(h)->size; }
+int memClose(thandle_t) {
+  return 0;
+}
+toff_t memSize(thandle_t h) {
+  return static_cast<MemFile *>(h)->size;
+}
 int memMap(thandle_t h, void **base, toff_t *size) {
   auto *m = static_cast<MemFile *>(h);
   *base = const_cast<uint8_t *>(m->data);
@@ -63,7 +69,9 @@ int errorHandler(TIFF *, void *user, const char *module, const char *fmt, va_lis
   return 1;
 }
 
-int warningHandler(TIFF *, void *, const char *, const char *, va_list) { return 1; }
+int warningHandler(TIFF *, void *, const char *, const char *, va_list) {
+  return 1;
+}
 
 void silenceGlobalHandlers() {
   // Errors go to each handle's own handler; nothing is printed by libtiff itself.
@@ -80,11 +88,12 @@ class Tiff {
   Tiff(const uint8_t *d, size_t n, const QString &name) : mem_{d, toff_t(n), 0}, name_(name) {
     silenceGlobalHandlers();
     TIFFOpenOptions *opts = TIFFOpenOptionsAlloc();
-    TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(std::min<int64_t>(limits().maxMemoryBytes, INT64_MAX / 2)));
+    TIFFOpenOptionsSetMaxSingleMemAlloc(opts,
+                                        tmsize_t(std::min<int64_t>(limits().maxMemoryBytes, INT64_MAX / 2)));
     TIFFOpenOptionsSetErrorHandlerExtR(opts, errorHandler, &messages_);
     TIFFOpenOptionsSetWarningHandlerExtR(opts, warningHandler, nullptr);
-    tif_ = TIFFClientOpenExt(name.toLocal8Bit().constData(), "rm", &mem_, memRead, memWrite, memSeek, memClose, memSize,
-                             memMap, memUnmap, opts);
+    tif_ = TIFFClientOpenExt(name.toLocal8Bit().constData(), "rm", &mem_, memRead, memWrite, memSeek,
+                             memClose, memSize, memMap, memUnmap, opts);
     TIFFOpenOptionsFree(opts);
     if (!tif_) failHere(Result::Corrupt, "the TIFF file cannot be opened");
   }
@@ -97,7 +106,8 @@ class Tiff {
   TIFF *get() const { return tif_; }
   [[noreturn]] void failHere(Result r, const char *what) const {
     if (messages_.text[0])
-      fail(r, QStringLiteral("%1: %2 (%3)").arg(name_, QLatin1String(what), QString::fromLocal8Bit(messages_.text)));
+      fail(r, QStringLiteral("%1: %2 (%3)")
+                  .arg(name_, QLatin1String(what), QString::fromLocal8Bit(messages_.text)));
     fail(r, QStringLiteral("%1: %2").arg(name_, QLatin1String(what)));
   }
   int pageCount() const {
@@ -105,7 +115,8 @@ class Tiff {
     return int(std::min<tdir_t>(n, tdir_t(limits().maxPages)));
   }
   void selectPage(int page) const {
-    if (page < 1 || !TIFFSetDirectory(tif_, tdir_t(page - 1))) failHere(Result::PageOutOfRange, "page cannot be read");
+    if (page < 1 || !TIFFSetDirectory(tif_, tdir_t(page - 1)))
+      failHere(Result::PageOutOfRange, "page cannot be read");
   }
 
  private:
@@ -143,10 +154,18 @@ void fillInfo(const Tiff &t, const PageFields &f, FileInfo &info) {
   const int bits = int(f.bps) * int(f.spp);
   switch (f.photometric) {
     case PHOTOMETRIC_MINISWHITE:
-    case PHOTOMETRIC_MINISBLACK: info.bitsPerPixel = f.spp >= 2 ? 32 : (f.bps == 1 ? 1 : (f.bps <= 4 ? 4 : 8)); break;
-    case PHOTOMETRIC_PALETTE: info.bitsPerPixel = f.bps == 1 ? 1 : (f.bps <= 4 ? 4 : 8); break;
-    case PHOTOMETRIC_SEPARATED: info.bitsPerPixel = f.spp >= 5 ? 32 : 24; break;
-    default: info.bitsPerPixel = (f.spp >= 4 && bits >= 32) ? 32 : 24; break;
+    case PHOTOMETRIC_MINISBLACK:
+      info.bitsPerPixel = f.spp >= 2 ? 32 : (f.bps == 1 ? 1 : (f.bps <= 4 ? 4 : 8));
+      break;
+    case PHOTOMETRIC_PALETTE:
+      info.bitsPerPixel = f.bps == 1 ? 1 : (f.bps <= 4 ? 4 : 8);
+      break;
+    case PHOTOMETRIC_SEPARATED:
+      info.bitsPerPixel = f.spp >= 5 ? 32 : 24;
+      break;
+    default:
+      info.bitsPerPixel = (f.spp >= 4 && bits >= 32) ? 32 : 24;
+      break;
   }
   const bool cmyk = f.photometric == PHOTOMETRIC_SEPARATED;
   const bool ycc = f.photometric == PHOTOMETRIC_YCBCR;
@@ -162,7 +181,8 @@ void fillInfo(const Tiff &t, const PageFields &f, FileInfo &info) {
       text = QStringLiteral("LZW");
       break;
     case COMPRESSION_PACKBITS:
-      code = cmyk ? FormatCode::TiffPackBitsCmyk : (ycc ? FormatCode::TiffPackBitsYcc : FormatCode::TiffPackBits);
+      code = cmyk ? FormatCode::TiffPackBitsCmyk
+                  : (ycc ? FormatCode::TiffPackBitsYcc : FormatCode::TiffPackBits);
       text = QStringLiteral("PackBits");
       break;
     case COMPRESSION_JPEG:
@@ -171,9 +191,12 @@ void fillInfo(const Tiff &t, const PageFields &f, FileInfo &info) {
       if (ycc) {
         uint16_t h = 2, v = 2;
         TIFFGetFieldDefaulted(tif, TIFFTAG_YCBCRSUBSAMPLING, &h, &v);
-        if (h == 2 && v == 2) code = FormatCode::TiffJpeg420;
-        else if (h == 2 && v == 1) code = FormatCode::TiffJpeg422;
-        else if (h == 4) code = FormatCode::TiffJpeg420;
+        if (h == 2 && v == 2)
+          code = FormatCode::TiffJpeg420;
+        else if (h == 2 && v == 1)
+          code = FormatCode::TiffJpeg422;
+        else if (h == 4)
+          code = FormatCode::TiffJpeg420;
       }
       text = QStringLiteral("JPEG");
       break;
@@ -187,7 +210,8 @@ void fillInfo(const Tiff &t, const PageFields &f, FileInfo &info) {
       uint32_t options = 0;
       TIFFGetField(tif, TIFFTAG_GROUP3OPTIONS, &options);
       code = (options & GROUP3OPT_2DENCODING) ? FormatCode::TiffG3_2D : FormatCode::TiffG3_1D;
-      text = (options & GROUP3OPT_2DENCODING) ? QStringLiteral("CCITT Group 3 2D") : QStringLiteral("CCITT Group 3 1D");
+      text = (options & GROUP3OPT_2DENCODING) ? QStringLiteral("CCITT Group 3 2D")
+                                              : QStringLiteral("CCITT Group 3 1D");
       break;
     }
     case COMPRESSION_CCITTFAX4:
@@ -207,15 +231,17 @@ void fillInfo(const Tiff &t, const PageFields &f, FileInfo &info) {
       code = FormatCode::TiffDeflate;
       text = QStringLiteral("Deflate");
       break;
-    default: text = QStringLiteral("Compression %1").arg(f.compression); break;
+    default:
+      text = QStringLiteral("Compression %1").arg(f.compression);
+      break;
   }
   info.formatCode = code;
   info.compression = text;
   float xr = 0, yr = 0;
   uint16_t unit = RESUNIT_INCH;
   TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
-  if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xr) && TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yr) && std::isfinite(xr) &&
-      std::isfinite(yr) && xr > 0 && yr > 0) {
+  if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xr) && TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yr) &&
+      std::isfinite(xr) && std::isfinite(yr) && xr > 0 && yr > 0) {
     const double factor = unit == RESUNIT_CENTIMETER ? 2.54 : (unit == RESUNIT_INCH ? 1.0 : 0.0);
     info.xDpi = std::round(double(xr) * factor * 100) / 100;
     info.yDpi = std::round(double(yr) * factor * 100) / 100;
@@ -226,8 +252,10 @@ void fillInfo(const Tiff &t, const PageFields &f, FileInfo &info) {
 QImage decodeBilevel(const Tiff &t, const PageFields &f, const QString &name) {
   TIFF *tif = t.get();
   QImage image = allocImage(int(f.width), int(f.height), QImage::Format_Mono, name);
-  if (f.photometric == PHOTOMETRIC_MINISWHITE) image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-  else image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+  if (f.photometric == PHOTOMETRIC_MINISWHITE)
+    image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+  else
+    image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
   const tmsize_t lineBytes = TIFFScanlineSize(tif);
   const int rowBytes = (int(f.width) + 7) / 8;
   if (lineBytes < rowBytes) t.failHere(Result::Corrupt, "bad scanline size");
@@ -243,7 +271,8 @@ QImage decodeBilevel(const Tiff &t, const PageFields &f, const QString &name) {
     if (TIFFReadEncodedStrip(tif, s, strip.data(), tmsize_t(lineBytes) * rows) < 0)
       t.failHere(Result::Corrupt, "damaged image data");
     for (uint32_t r = 0; r < rows; ++r)
-      std::memcpy(image.scanLine(int(row0 + r)), strip.data() + size_t(r) * size_t(lineBytes), size_t(rowBytes));
+      std::memcpy(image.scanLine(int(row0 + r)), strip.data() + size_t(r) * size_t(lineBytes),
+                  size_t(rowBytes));
   }
   return image;
 }
@@ -284,7 +313,8 @@ QImage decodeRgba(const Tiff &t, const PageFields &f, const QString &name) {
   uint16_t extra = 0;
   uint16_t *extraTypes = nullptr;
   TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes);
-  QImage image = allocImage(int(f.width), int(f.height), extra ? QImage::Format_ARGB32 : QImage::Format_RGB32, name);
+  QImage image =
+      allocImage(int(f.width), int(f.height), extra ? QImage::Format_ARGB32 : QImage::Format_RGB32, name);
   auto *raster = reinterpret_cast<uint32_t *>(image.bits());
   // Rows of a QImage are 4-byte aligned, so a 32-bit image has exactly width pixels per row.
   if (!TIFFReadRGBAImageOriented(tif, f.width, f.height, raster, ORIENTATION_TOPLEFT, 1))
@@ -303,7 +333,8 @@ QImage decodeRgba(const Tiff &t, const PageFields &f, const QString &name) {
 
 QImage decodePageOf(const Tiff &t, const QString &name) {
   const PageFields f = readFields(t);
-  checkDimensions(int(std::min<uint32_t>(f.width, INT32_MAX)), int(std::min<uint32_t>(f.height, INT32_MAX)), name);
+  checkDimensions(int(std::min<uint32_t>(f.width, INT32_MAX)), int(std::min<uint32_t>(f.height, INT32_MAX)),
+                  name);
   const bool bilevel = f.bps == 1 && f.spp == 1 &&
                        (f.photometric == PHOTOMETRIC_MINISWHITE || f.photometric == PHOTOMETRIC_MINISBLACK);
   if (bilevel && !TIFFIsTiled(t.get())) return decodeBilevel(t, f, name);

@@ -20,7 +20,8 @@ namespace ombrix::raster::detail {
 namespace {
 
 void denyMagickDelegates() {
-  if (qEnvironmentVariableIsSet("OMBRIX_ALLOW_MAGICK_DELEGATES") || qEnvironmentVariableIsSet("MAGICK_CONFIGURE_PATH"))
+  if (qEnvironmentVariableIsSet("OMBRIX_ALLOW_MAGICK_DELEGATES") ||
+      qEnvironmentVariableIsSet("MAGICK_CONFIGURE_PATH"))
     return;
   // A private folder of this process (created with mkdtemp, removed at exit): nobody else can
   // put a policy of their own there.
@@ -31,7 +32,8 @@ void denyMagickDelegates() {
   const QByteArray text =
       "<policymap>\n"
       "  <policy domain=\"delegate\" rights=\"none\" pattern=\"*\"/>\n"
-      "  <policy domain=\"coder\" rights=\"none\" pattern=\"{PS,PS2,PS3,EPS,EPSI,EPSF,PDF,XPS,SVG,MSVG,MVG,TEXT,"
+      "  <policy domain=\"coder\" rights=\"none\" "
+      "pattern=\"{PS,PS2,PS3,EPS,EPSI,EPSF,PDF,XPS,SVG,MSVG,MVG,TEXT,"
       "LABEL,HTTP,HTTPS,URL,FTP,MSL,SHOW,WIN,X,EPHEMERAL}\"/>\n"
       "</policymap>\n";
   if (!policy.open(QIODevice::WriteOnly | QIODevice::Truncate) || policy.write(text) != text.size()) return;
@@ -80,8 +82,8 @@ Img open(const Source &s, int page) {
   const bool paged = lower.contains("tiff") || lower.contains("gif") || lower.contains("heif") ||
                      lower.contains("magick") || lower.contains("webp");
   if (paged && page > 1)
-    out = vips_image_new_from_buffer(s.data(), s.size(), "", "page", page - 1, "access", VIPS_ACCESS_SEQUENTIAL,
-                                     "fail_on", VIPS_FAIL_ON_ERROR, nullptr);
+    out = vips_image_new_from_buffer(s.data(), s.size(), "", "page", page - 1, "access",
+                                     VIPS_ACCESS_SEQUENTIAL, "fail_on", VIPS_FAIL_ON_ERROR, nullptr);
   else
     out = vips_image_new_from_buffer(s.data(), s.size(), "", "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
                                      VIPS_FAIL_ON_ERROR, nullptr);
@@ -108,12 +110,14 @@ QImage toQImage(VipsImage *in, const QString &name) {
   const int w = vips_image_get_width(cur.p), h = vips_image_get_height(cur.p);
   checkDimensions(w, h, name);
   if (bands > 4) {
-    if (vips_extract_band(cur.p, &t, 0, "n", 3, nullptr)) vipsFail(Result::Corrupt, name, "band extraction failed");
+    if (vips_extract_band(cur.p, &t, 0, "n", 3, nullptr))
+      vipsFail(Result::Corrupt, name, "band extraction failed");
     cur = Img(t);
   }
   const int nb = std::min(bands, 4);
   QImage::Format format = nb == 1 ? QImage::Format_Grayscale8
-                                  : (nb == 2 ? QImage::Format_ARGB32 : (nb == 3 ? QImage::Format_RGB888 : QImage::Format_RGBA8888));
+                                  : (nb == 2 ? QImage::Format_ARGB32
+                                             : (nb == 3 ? QImage::Format_RGB888 : QImage::Format_RGBA8888));
   QImage image = allocImage(w, h, format, name);
   size_t size = 0;
   void *mem = vips_image_write_to_memory(cur.p, &size);
@@ -203,8 +207,10 @@ void vipsInfo(const Source &s, int page, FileInfo &info) {
   info.height = vips_image_get_page_height(image.p);
   const int bands = vips_image_get_bands(image.p);
   const VipsInterpretation interp = vips_image_get_interpretation(image.p);
-  if (interp == VIPS_INTERPRETATION_CMYK) info.bitsPerPixel = bands >= 5 ? 32 : 24;
-  else info.bitsPerPixel = bands == 1 ? 8 : (bands == 3 ? 24 : 32);
+  if (interp == VIPS_INTERPRETATION_CMYK)
+    info.bitsPerPixel = bands >= 5 ? 32 : 24;
+  else
+    info.bitsPerPixel = bands == 1 ? 8 : (bands == 3 ? 24 : 32);
   const double xres = vips_image_get_xres(image.p), yres = vips_image_get_yres(image.p);
   // Resolution is in pixels per millimetre; 1.0 is libvips' "unknown" default.
   if (xres > 0 && yres > 0 && !(xres == 1.0 && yres == 1.0)) {
@@ -220,7 +226,8 @@ void vipsInfo(const Source &s, int page, FileInfo &info) {
     if (info.formatCode == 0) info.formatCode = FormatCode::Jp2;
   } else if (name.startsWith("magick")) {
     const char *magick = nullptr;
-    if (vips_image_get_typeof(image.p, "magick-format")) vips_image_get_string(image.p, "magick-format", &magick);
+    if (vips_image_get_typeof(image.p, "magick-format"))
+      vips_image_get_string(image.p, "magick-format", &magick);
     if (info.formatCode == 0) info.formatCode = magickCode(magick);
     info.formatName = QStringLiteral("magick:%1").arg(QString::fromLatin1(magick ? magick : "?").toLower());
   } else if (name.startsWith("jxl")) {
@@ -252,9 +259,10 @@ QImage vipsThumbnail(const Source &s, int page, int width, int height) {
   const QByteArray option = page > 1 ? QByteArray("page=") + QByteArray::number(page - 1) : QByteArray();
   // Never rotate by an orientation field: ImageMagick sets one for bottom-up files that are
   // already upright after loading.
-  const int rc = vips_thumbnail_buffer(const_cast<uint8_t *>(s.data()), s.size(), &out, std::max(width, 1), "height",
-                                       std::max(height, 1), "no_rotate", TRUE, "size", VIPS_SIZE_DOWN,
-                                       "option_string", option.constData(), "fail_on", VIPS_FAIL_ON_ERROR, nullptr);
+  const int rc =
+      vips_thumbnail_buffer(const_cast<uint8_t *>(s.data()), s.size(), &out, std::max(width, 1), "height",
+                            std::max(height, 1), "no_rotate", TRUE, "size", VIPS_SIZE_DOWN, "option_string",
+                            option.constData(), "fail_on", VIPS_FAIL_ON_ERROR, nullptr);
   if (rc || !out) vipsFail(Result::Corrupt, s.name(), "thumbnail cannot be made");
   Img image(out);
   return toQImage(image.p, s.name());
@@ -268,8 +276,10 @@ QByteArray vipsEncode(const QImage &source, const char *suffix, int quality, int
   // Tightly packed rows for libvips.
   std::vector<uint8_t> packed(size_t(rgb.width()) * rgb.height() * bands);
   for (int y = 0; y < rgb.height(); ++y)
-    std::memcpy(packed.data() + size_t(y) * rgb.width() * bands, rgb.constScanLine(y), size_t(rgb.width()) * bands);
-  Img image(vips_image_new_from_memory(packed.data(), packed.size(), rgb.width(), rgb.height(), bands, VIPS_FORMAT_UCHAR));
+    std::memcpy(packed.data() + size_t(y) * rgb.width() * bands, rgb.constScanLine(y),
+                size_t(rgb.width()) * bands);
+  Img image(vips_image_new_from_memory(packed.data(), packed.size(), rgb.width(), rgb.height(), bands,
+                                       VIPS_FORMAT_UCHAR));
   if (!image.p) vipsFail(Result::WriteFailed, QStringLiteral("(bitmap)"), "image cannot be prepared");
   QByteArray options = QByteArray(suffix);
   if (options == ".gif") {

@@ -10,8 +10,12 @@
 
 namespace rastertest {
 
-inline QString good(const char *name) { return testutil::corpusFile(QStringLiteral("good/") + QLatin1String(name)); }
-inline QString bad(const char *name) { return testutil::corpusFile(QStringLiteral("bad/") + QLatin1String(name)); }
+inline QString good(const char *name) {
+  return testutil::corpusFile(QStringLiteral("good/") + QLatin1String(name));
+}
+inline QString bad(const char *name) {
+  return testutil::corpusFile(QStringLiteral("bad/") + QLatin1String(name));
+}
 
 // The Result of a call that is expected to throw; Result::Ok when it did not throw.
 inline ombrix::raster::Result resultOfCall(const std::function<void()> &call) {
@@ -32,8 +36,8 @@ inline int maxChannelDifference(const QImage &a, const QImage &b) {
     const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
     const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
     for (int col = 0; col < x.width(); ++col) {
-      worst = std::max({worst, std::abs(qRed(p[col]) - qRed(q[col])), std::abs(qGreen(p[col]) - qGreen(q[col])),
-                        std::abs(qBlue(p[col]) - qBlue(q[col]))});
+      worst = std::max({worst, std::abs(qRed(p[col]) - qRed(q[col])),
+                        std::abs(qGreen(p[col]) - qGreen(q[col])), std::abs(qBlue(p[col]) - qBlue(q[col]))});
     }
   }
   return worst;
@@ -41,11 +45,13 @@ inline int maxChannelDifference(const QImage &a, const QImage &b) {
 
 // Mean absolute difference of the grey values of two images of the same size.
 inline double meanDifference(const QImage &a, const QImage &b) {
-  const QImage x = a.convertToFormat(QImage::Format_Grayscale8), y = b.convertToFormat(QImage::Format_Grayscale8);
+  const QImage x = a.convertToFormat(QImage::Format_Grayscale8),
+               y = b.convertToFormat(QImage::Format_Grayscale8);
   if (x.size() != y.size() || x.isNull()) return 256;
   double sum = 0;
   for (int row = 0; row < x.height(); ++row)
-    for (int col = 0; col < x.width(); ++col) sum += std::abs(x.constScanLine(row)[col] - y.constScanLine(row)[col]);
+    for (int col = 0; col < x.width(); ++col)
+      sum += std::abs(x.constScanLine(row)[col] - y.constScanLine(row)[col]);
   return sum / (double(x.width()) * x.height());
 }
 

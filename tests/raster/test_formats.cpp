@@ -45,54 +45,54 @@ TEST_P(FormatCodes, CorpusFileGivesItsCatalogueCode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Corpus, FormatCodes,
-    ::testing::Values(
-        CodeCase{"hopper.jpg", FormatCode::Jpeg420, 128, 128, 24, 1},
-        CodeCase{"rgb.jpg", FormatCode::Jpeg444, 100, 100, 24, 1},
-        CodeCase{"hopper_gray.jpg", FormatCode::Jpeg444, 128, 128, 8, 1},
-        CodeCase{"pil_sample_cmyk.jpg", FormatCode::Jpeg444, 100, 100, 24, 1},
-        CodeCase{"hopper_g4.tif", FormatCode::TiffG4, 128, 128, 1, 1},
-        CodeCase{"g4-multi.tiff", FormatCode::TiffG4, 3307, 4677, 1, 3},
-        CodeCase{"hopper_lzw.tif", FormatCode::TiffLzw, 128, 128, 24, 1},
-        CodeCase{"hopper_jpg.tif", FormatCode::TiffJpeg444, 128, 128, 24, 1},
-        CodeCase{"tiff_strip_ycbcr_jpeg_2x2_sampling.tif", FormatCode::TiffJpeg420, 480, 360, 24, 1},
-        CodeCase{"copyleft.tiff", FormatCode::TiffPackBits, 220, 220, 24, 1},
-        CodeCase{"hopper.tif", FormatCode::TiffRaw, 128, 128, 24, 1},
-        CodeCase{"tiff_adobe_deflate.tif", FormatCode::TiffDeflate, 278, 374, 24, 1},
-        CodeCase{"hopper.bmp", FormatCode::BmpRaw, 128, 128, 24, 1},
-        CodeCase{"bmp_g_pal8rle.bmp", FormatCode::BmpRle, 127, 64, 8, 1},
-        CodeCase{"bmp_g_pal4rle.bmp", FormatCode::BmpRle, 127, 64, 4, 1},
-        CodeCase{"bmp_g_pal8os2.bmp", FormatCode::Os2Bmp1, 127, 64, 8, 1},
-        CodeCase{"clipboard.dib", FormatCode::Clipboard, 296, 176, 32, 1},
-        CodeCase{"pil184.pcx", FormatCode::Pcx, 447, 144, 1, 1},
-        CodeCase{"odd_stride.pcx", FormatCode::Pcx, 371, 150, 8, 1},
-        CodeCase{"rgb32rle.tga", FormatCode::Tga, 199, 199, 32, 1},
-        CodeCase{"hopper.psd", FormatCode::Psd, 128, 128, 24, 1},
-        CodeCase{"rgba.psd", FormatCode::Psd, 100, 100, 32, 1},
-        CodeCase{"hopper.pnm", FormatCode::PpmBinary, 128, 128, 24, 1},
-        CodeCase{"hopper_8bit_plain.ppm", FormatCode::PpmAscii, 128, 128, 24, 1},
-        CodeCase{"hopper_8bit.pgm", FormatCode::PgmBinary, 128, 128, 8, 1},
-        CodeCase{"hopper.xpm", FormatCode::Xpm, 128, 128, 8, 1},
-        CodeCase{"hopper.xbm", FormatCode::Xbm, 128, 128, 1, 1},
-        CodeCase{"hopper.ico", FormatCode::Ico, 16, 16, 8, 1},
-        CodeCase{"pillow.ico", FormatCode::Ico, 256, 256, 32, 5},
-        CodeCase{"mask_L.cur", FormatCode::Cur, 1, 4, 8, 1},
-        CodeCase{"drawing.wmf", FormatCode::Wmf, 110, 110, 24, 1},
-        CodeCase{"drawing.emf", FormatCode::Emf, 110, 110, 24, 1},
-        CodeCase{"hopper.gif", FormatCode::Gif, 128, 128, 8, 1},
-        CodeCase{"chi.gif", FormatCode::Gif, 320, 240, 8, 31},
-        CodeCase{"hopper.png", FormatCode::Png, 128, 128, 24, 1},
-        CodeCase{"hopper.webp", FormatCode::WebP, 128, 128, 24, 1},
-        CodeCase{"hopper.sgi", FormatCode::SgiRle, 128, 128, 24, 1},
-        CodeCase{"hopper.rgb", FormatCode::SgiRaw, 128, 128, 24, 1},
-        CodeCase{"hopper.ras", FormatCode::SunRaster, 128, 128, 24, 1},
-        CodeCase{"hopper.msp", FormatCode::MsPaint, 128, 128, 1, 1},
-        CodeCase{"a.fli", FormatCode::Flic, 320, 200, 8, 384},
-        CodeCase{"2422.flc", FormatCode::FlicPro, 320, 200, 8, 27},
-        CodeCase{"hopper.pcd", FormatCode::PhotoCd, 768, 512, 24, 1},
-        CodeCase{"test-card-lossless.jp2", FormatCode::Jp2, 640, 480, 24, 1},
-        CodeCase{"16bit.cropped.j2k", FormatCode::J2k, 64, 64, 16, 1},
-        CodeCase{"eps_1.eps", 63, 72, 48, 1, 1},
-        CodeCase{"avif_hopper.avif", FormatCode::Heif, 128, 128, 24, 1}),
+    ::testing::Values(CodeCase{"hopper.jpg", FormatCode::Jpeg420, 128, 128, 24, 1},
+                      CodeCase{"rgb.jpg", FormatCode::Jpeg444, 100, 100, 24, 1},
+                      CodeCase{"hopper_gray.jpg", FormatCode::Jpeg444, 128, 128, 8, 1},
+                      CodeCase{"pil_sample_cmyk.jpg", FormatCode::Jpeg444, 100, 100, 24, 1},
+                      CodeCase{"hopper_g4.tif", FormatCode::TiffG4, 128, 128, 1, 1},
+                      CodeCase{"g4-multi.tiff", FormatCode::TiffG4, 3307, 4677, 1, 3},
+                      CodeCase{"hopper_lzw.tif", FormatCode::TiffLzw, 128, 128, 24, 1},
+                      CodeCase{"hopper_jpg.tif", FormatCode::TiffJpeg444, 128, 128, 24, 1},
+                      CodeCase{"tiff_strip_ycbcr_jpeg_2x2_sampling.tif", FormatCode::TiffJpeg420, 480, 360,
+                               24, 1},
+                      CodeCase{"copyleft.tiff", FormatCode::TiffPackBits, 220, 220, 24, 1},
+                      CodeCase{"hopper.tif", FormatCode::TiffRaw, 128, 128, 24, 1},
+                      CodeCase{"tiff_adobe_deflate.tif", FormatCode::TiffDeflate, 278, 374, 24, 1},
+                      CodeCase{"hopper.bmp", FormatCode::BmpRaw, 128, 128, 24, 1},
+                      CodeCase{"bmp_g_pal8rle.bmp", FormatCode::BmpRle, 127, 64, 8, 1},
+                      CodeCase{"bmp_g_pal4rle.bmp", FormatCode::BmpRle, 127, 64, 4, 1},
+                      CodeCase{"bmp_g_pal8os2.bmp", FormatCode::Os2Bmp1, 127, 64, 8, 1},
+                      CodeCase{"clipboard.dib", FormatCode::Clipboard, 296, 176, 32, 1},
+                      CodeCase{"pil184.pcx", FormatCode::Pcx, 447, 144, 1, 1},
+                      CodeCase{"odd_stride.pcx", FormatCode::Pcx, 371, 150, 8, 1},
+                      CodeCase{"rgb32rle.tga", FormatCode::Tga, 199, 199, 32, 1},
+                      CodeCase{"hopper.psd", FormatCode::Psd, 128, 128, 24, 1},
+                      CodeCase{"rgba.psd", FormatCode::Psd, 100, 100, 32, 1},
+                      CodeCase{"hopper.pnm", FormatCode::PpmBinary, 128, 128, 24, 1},
+                      CodeCase{"hopper_8bit_plain.ppm", FormatCode::PpmAscii, 128, 128, 24, 1},
+                      CodeCase{"hopper_8bit.pgm", FormatCode::PgmBinary, 128, 128, 8, 1},
+                      CodeCase{"hopper.xpm", FormatCode::Xpm, 128, 128, 8, 1},
+                      CodeCase{"hopper.xbm", FormatCode::Xbm, 128, 128, 1, 1},
+                      CodeCase{"hopper.ico", FormatCode::Ico, 16, 16, 8, 1},
+                      CodeCase{"pillow.ico", FormatCode::Ico, 256, 256, 32, 5},
+                      CodeCase{"mask_L.cur", FormatCode::Cur, 1, 4, 8, 1},
+                      CodeCase{"drawing.wmf", FormatCode::Wmf, 110, 110, 24, 1},
+                      CodeCase{"drawing.emf", FormatCode::Emf, 110, 110, 24, 1},
+                      CodeCase{"hopper.gif", FormatCode::Gif, 128, 128, 8, 1},
+                      CodeCase{"chi.gif", FormatCode::Gif, 320, 240, 8, 31},
+                      CodeCase{"hopper.png", FormatCode::Png, 128, 128, 24, 1},
+                      CodeCase{"hopper.webp", FormatCode::WebP, 128, 128, 24, 1},
+                      CodeCase{"hopper.sgi", FormatCode::SgiRle, 128, 128, 24, 1},
+                      CodeCase{"hopper.rgb", FormatCode::SgiRaw, 128, 128, 24, 1},
+                      CodeCase{"hopper.ras", FormatCode::SunRaster, 128, 128, 24, 1},
+                      CodeCase{"hopper.msp", FormatCode::MsPaint, 128, 128, 1, 1},
+                      CodeCase{"a.fli", FormatCode::Flic, 320, 200, 8, 384},
+                      CodeCase{"2422.flc", FormatCode::FlicPro, 320, 200, 8, 27},
+                      CodeCase{"hopper.pcd", FormatCode::PhotoCd, 768, 512, 24, 1},
+                      CodeCase{"test-card-lossless.jp2", FormatCode::Jp2, 640, 480, 24, 1},
+                      CodeCase{"16bit.cropped.j2k", FormatCode::J2k, 64, 64, 16, 1},
+                      CodeCase{"eps_1.eps", 63, 72, 48, 1, 1},
+                      CodeCase{"avif_hopper.avif", FormatCode::Heif, 128, 128, 24, 1}),
     [](const ::testing::TestParamInfo<CodeCase> &info) {
       std::string name = info.param.file;
       for (char &ch : name)
@@ -107,11 +107,11 @@ TEST(FileInfoFields, ResolutionAndCompressionText) {
     const char *compression;
   };
   const Row rows[] = {
-      {"exif-200dpcm.jpg", 508, "JPEG"},   // Exif resolution in dots per centimetre
-      {"rgb.jpg", 300, "JPEG"},            // JFIF density
+      {"exif-200dpcm.jpg", 508, "JPEG"},  // Exif resolution in dots per centimetre
+      {"rgb.jpg", 300, "JPEG"},           // JFIF density
       {"hopper_g4.tif", 96, "CCITT Group 4"},
       {"hopper_lzw.tif", 96, "LZW"},
-      {"hopper.png", 96, "Deflate"},        // pHYs in dots per metre
+      {"hopper.png", 96, "Deflate"},  // pHYs in dots per metre
       {"hopper.psd", 96, "RLE"},
       {"odd_stride.pcx", 300, "RLE"},
   };
@@ -217,7 +217,8 @@ TEST(FileInfoFixtures, CmykTiffByCompression) {
   const struct {
     uint16_t compression;
     int code;
-  } rows[] = {{COMPRESSION_NONE, FormatCode::TiffRawCmyk}, {COMPRESSION_LZW, FormatCode::TiffLzwCmyk},
+  } rows[] = {{COMPRESSION_NONE, FormatCode::TiffRawCmyk},
+              {COMPRESSION_LZW, FormatCode::TiffLzwCmyk},
               {COMPRESSION_PACKBITS, FormatCode::TiffPackBitsCmyk}};
   for (const auto &r : rows) {
     const QString path = dir.filePath(QStringLiteral("cmyk%1.tif").arg(r.compression));
@@ -284,7 +285,9 @@ TEST(FileInfoFixtures, WbmpAndDcx) {
   ASSERT_TRUE(pcx.open(QIODevice::ReadOnly));
   const QByteArray page = pcx.readAll();
   QByteArray dcx;
-  auto le32 = [&](uint32_t v) { dcx.append(char(v)).append(char(v >> 8)).append(char(v >> 16)).append(char(v >> 24)); };
+  auto le32 = [&](uint32_t v) {
+    dcx.append(char(v)).append(char(v >> 8)).append(char(v >> 16)).append(char(v >> 24));
+  };
   le32(987654321);
   le32(16);
   le32(16 + uint32_t(page.size()));
@@ -299,23 +302,51 @@ TEST(FileInfoFixtures, WbmpAndDcx) {
 }
 
 // An X11 window dump: header of 25 big-endian words, the window name, the colour map, the pixels.
-QByteArray xwd(int bitsPerPixel, const std::vector<uint32_t> &pixels, int w, int h, const std::vector<QRgb> &colours) {
+QByteArray xwd(int bitsPerPixel, const std::vector<uint32_t> &pixels, int w, int h,
+               const std::vector<QRgb> &colours) {
   QByteArray out;
-  auto be32 = [&](uint32_t v) { out.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v)); };
+  auto be32 = [&](uint32_t v) {
+    out.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
+  };
   const uint32_t bytesPerLine = uint32_t(w * bitsPerPixel / 8);
-  const uint32_t header[25] = {104, 7, 2, uint32_t(bitsPerPixel == 8 ? 8 : 24), uint32_t(w), uint32_t(h), 0, 1, 32, 1, 32,
-                               uint32_t(bitsPerPixel), bytesPerLine, uint32_t(bitsPerPixel == 8 ? 3 : 4), 0xFF0000, 0xFF00, 0xFF,
-                               8, uint32_t(colours.size()), uint32_t(colours.size()), uint32_t(w), uint32_t(h), 0, 0, 0};
+  const uint32_t header[25] = {104,
+                               7,
+                               2,
+                               uint32_t(bitsPerPixel == 8 ? 8 : 24),
+                               uint32_t(w),
+                               uint32_t(h),
+                               0,
+                               1,
+                               32,
+                               1,
+                               32,
+                               uint32_t(bitsPerPixel),
+                               bytesPerLine,
+                               uint32_t(bitsPerPixel == 8 ? 3 : 4),
+                               0xFF0000,
+                               0xFF00,
+                               0xFF,
+                               8,
+                               uint32_t(colours.size()),
+                               uint32_t(colours.size()),
+                               uint32_t(w),
+                               uint32_t(h),
+                               0,
+                               0,
+                               0};
   for (uint32_t v : header) be32(v);
   out.append("win", 4);
   for (size_t i = 0; i < colours.size(); ++i) {
     be32(uint32_t(i));
-    for (int c : {qRed(colours[i]), qGreen(colours[i]), qBlue(colours[i])}) out.append(char(c)).append(char(c));
+    for (int c : {qRed(colours[i]), qGreen(colours[i]), qBlue(colours[i])})
+      out.append(char(c)).append(char(c));
     out.append(char(7)).append(char(0));
   }
   for (uint32_t p : pixels) {
-    if (bitsPerPixel == 8) out.append(char(p));
-    else be32(p);
+    if (bitsPerPixel == 8)
+      out.append(char(p));
+    else
+      be32(p);
   }
   return out;
 }

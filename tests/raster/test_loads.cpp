@@ -15,8 +15,8 @@ TEST(LoadPage, EachBitsPerPixelGivesItsBitmapFormat) {
   const struct {
     int bits;
     QImage::Format format;
-  } rows[] = {{1, QImage::Format_Mono},  {4, QImage::Format_Indexed8},  {8, QImage::Format_Indexed8},
-              {16, QImage::Format_RGB555}, {24, QImage::Format_RGB888}, {32, QImage::Format_ARGB32}};
+  } rows[] = {{1, QImage::Format_Mono},    {4, QImage::Format_Indexed8}, {8, QImage::Format_Indexed8},
+              {16, QImage::Format_RGB555}, {24, QImage::Format_RGB888},  {32, QImage::Format_ARGB32}};
   const QImage own = loadPage(good("hopper.png"));
   ASSERT_EQ(own.size(), QSize(128, 128));
   for (const auto &r : rows) {
@@ -52,7 +52,8 @@ TEST(LoadPage, PagesOfMultiPageFiles) {
     ASSERT_TRUE(info.ok()) << r.file << info.error.toStdString();
     const QImage image = loadPage(good(r.file), r.page);
     EXPECT_EQ(image.size(), QSize(info.width, info.height)) << r.file;
-    EXPECT_EQ(resultOfCall([&] { loadPage(good(r.file), info.pageCount + 1); }), Result::PageOutOfRange) << r.file;
+    EXPECT_EQ(resultOfCall([&] { loadPage(good(r.file), info.pageCount + 1); }), Result::PageOutOfRange)
+        << r.file;
   }
   // Frames of an animation differ.
   EXPECT_GT(maxChannelDifference(loadPage(good("a.fli"), 1), loadPage(good("a.fli"), 300)), 0);
@@ -76,7 +77,8 @@ TEST(LoadPage, BottomUpFilesComeOutUpright) {
   EXPECT_EQ(maxChannelDifference(loadPage(good("tga_common_200x32_rgb_bl_raw.tga")),
                                  loadPage(good("tga_common_200x32_rgba_tl_rle.tga"))),
             0);
-  EXPECT_EQ(maxChannelDifference(loadPage(good("bmp_g_pal8.bmp")), loadPage(good("bmp_g_pal8topdown.bmp"))), 0);
+  EXPECT_EQ(maxChannelDifference(loadPage(good("bmp_g_pal8.bmp")), loadPage(good("bmp_g_pal8topdown.bmp"))),
+            0);
   // SGI stores rows bottom-up; the PNG of the same picture is the reference (the copies come from
   // different encoders, so they are compared by their mean difference, upright against turned).
   const QImage reference = loadPage(good("hopper.png"));
@@ -134,19 +136,19 @@ TEST_P(ThumbnailSizeRule, FitsLargerImagesAndKeepsSmallerOnes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ThumbnailSizeRule,
-                         ::testing::Values(SizeCase{1000, 500, 160, 120, 160, 80},   // wider than the cell
-                                           SizeCase{100, 80, 160, 120, 100, 80},     // smaller: unchanged
-                                           SizeCase{500, 1000, 160, 120, 60, 120},   // taller than the cell
-                                           SizeCase{320, 240, 160, 120, 160, 120},   // same ratio: width rule
-                                           SizeCase{161, 120, 160, 120, 160, 119},   // one pixel too wide
-                                           SizeCase{320, 5, 160, 120, 160, 2},       // 2.5 rounds to even
-                                           SizeCase{320, 3, 160, 120, 160, 2},       // 1.5 rounds to even
+                         ::testing::Values(SizeCase{1000, 500, 160, 120, 160, 80},  // wider than the cell
+                                           SizeCase{100, 80, 160, 120, 100, 80},    // smaller: unchanged
+                                           SizeCase{500, 1000, 160, 120, 60, 120},  // taller than the cell
+                                           SizeCase{320, 240, 160, 120, 160, 120},  // same ratio: width rule
+                                           SizeCase{161, 120, 160, 120, 160, 119},  // one pixel too wide
+                                           SizeCase{320, 5, 160, 120, 160, 2},      // 2.5 rounds to even
+                                           SizeCase{320, 3, 160, 120, 160, 2},      // 1.5 rounds to even
                                            SizeCase{3000, 2000, 160, 120, 160, 107},
                                            SizeCase{160, 121, 160, 120, 159, 120}),
                          [](const ::testing::TestParamInfo<SizeCase> &info) {
                            const SizeCase &c = info.param;
-                           return std::to_string(c.w) + "x" + std::to_string(c.h) + "_in_" + std::to_string(c.cw) + "x" +
-                                  std::to_string(c.ch);
+                           return std::to_string(c.w) + "x" + std::to_string(c.h) + "_in_" +
+                                  std::to_string(c.cw) + "x" + std::to_string(c.ch);
                          });
 
 TEST(Thumbnail, LargeJpegIsDecodedScaledToTheCell) {
@@ -171,7 +173,10 @@ TEST(Thumbnail, ColourDepthsAndInversion) {
   const struct {
     int depth;
     QImage::Format format;
-  } rows[] = {{1, QImage::Format_Mono}, {2, QImage::Format_Indexed8}, {3, QImage::Format_RGB555}, {4, QImage::Format_RGB888}};
+  } rows[] = {{1, QImage::Format_Mono},
+              {2, QImage::Format_Indexed8},
+              {3, QImage::Format_RGB555},
+              {4, QImage::Format_RGB888}};
   ThumbnailRequest request;
   request.path = good("flower.jpg");
   for (const auto &r : rows) {
@@ -204,7 +209,8 @@ TEST(Thumbnail, FaxPageAndSmallImage) {
 TEST(Thumbnail, ColourReductionAveragesWholeAreas) {
   QImage halves(400, 200, QImage::Format_RGB32);
   for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 400; ++x) halves.setPixel(x, y, x < 200 ? qRgb(200, 0, 0) : (((x + y) & 1) ? qRgb(0, 0, 255) : qRgb(0, 0, 0)));
+    for (int x = 0; x < 400; ++x)
+      halves.setPixel(x, y, x < 200 ? qRgb(200, 0, 0) : (((x + y) & 1) ? qRgb(0, 0, 255) : qRgb(0, 0, 0)));
   QTemporaryDir dir;
   ASSERT_TRUE(halves.save(dir.filePath("halves.png")));
   ThumbnailRequest request;

@@ -51,10 +51,10 @@ TEST(DamagedFiles, KnownHostileFilesAreRefusedWithAReason) {
     const char *file;
     Result result;
   } rows[] = {
-      {"bmp_b_reallybig.bmp", Result::TooLarge},   // 3000000 x 2000000 declared
+      {"bmp_b_reallybig.bmp", Result::TooLarge},  // 3000000 x 2000000 declared
       {"hopper_bad_checksum.msp", Result::Corrupt},
       {"cross_scan_line_truncated.tga", Result::Corrupt},
-      {"truncated_jpeg.jpg", Result::Corrupt},      // no grey fill for missing data
+      {"truncated_jpeg.jpg", Result::Corrupt},  // no grey fill for missing data
       {"libtiff_segfault.tif", Result::Corrupt},
       {"crash-754d9c7ec485ffb76a90eeaab191ef69a2a3a3cd.sgi", Result::Corrupt},
       {"crash-465703f71a0f0094873a3e0e82c9f798161171b8.sgi", Result::Corrupt},
@@ -67,10 +67,28 @@ TEST(DamagedFiles, KnownHostileFilesAreRefusedWithAReason) {
 }
 
 TEST(DamagedFiles, TruncatedCopiesOfGoodFilesNeverCrash) {
-  const char *files[] = {"hopper.jpg", "hopper.png", "hopper.gif", "hopper.bmp", "hopper_lzw.tif", "hopper_g4.tif",
-                         "pil184.pcx", "rgb32rle.tga", "hopper.psd", "hopper.sgi", "hopper.ras", "hopper.msp",
-                         "a.fli", "drawing.emf", "drawing.wmf", "hopper.ico", "hopper.xpm", "hopper.pnm",
-                         "hopper_8bit_plain.ppm", "hopper.webp", "eps_1.eps", "2422.flc"};
+  const char *files[] = {"hopper.jpg",
+                         "hopper.png",
+                         "hopper.gif",
+                         "hopper.bmp",
+                         "hopper_lzw.tif",
+                         "hopper_g4.tif",
+                         "pil184.pcx",
+                         "rgb32rle.tga",
+                         "hopper.psd",
+                         "hopper.sgi",
+                         "hopper.ras",
+                         "hopper.msp",
+                         "a.fli",
+                         "drawing.emf",
+                         "drawing.wmf",
+                         "hopper.ico",
+                         "hopper.xpm",
+                         "hopper.pnm",
+                         "hopper_8bit_plain.ppm",
+                         "hopper.webp",
+                         "eps_1.eps",
+                         "2422.flc"};
   for (const char *name : files) {
     QFile f(good(name));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -95,7 +113,8 @@ TEST(FuzzFindings, RegressionInputsAreRefusedOrRead) {
   ASSERT_FALSE(files.isEmpty());
   for (const QString &name : files) exercise(dir.filePath(name), name);
   // A PCX with 4-bit red, green and blue planes is not a layout of the format.
-  EXPECT_EQ(fileInfo(dir.filePath("pcx_four_bit_rgb_planes_read_past_line.pcx")).result, int(Result::Corrupt));
+  EXPECT_EQ(fileInfo(dir.filePath("pcx_four_bit_rgb_planes_read_past_line.pcx")).result,
+            int(Result::Corrupt));
 }
 
 // Inputs the fuzzer found, rebuilt here by hand.
@@ -104,15 +123,15 @@ TEST(FuzzFindings, MetafileFrameAtTheIntegerLimitIsRefused) {
   auto put = [&](int at, uint32_t v) {
     for (int i = 0; i < 4; ++i) emf[at + i] = char(v >> (8 * i));
   };
-  put(0, 1);                 // header record
+  put(0, 1);  // header record
   put(4, 108);
-  put(24, 0x80000000u);      // frame left: the smallest 32-bit value
+  put(24, 0x80000000u);  // frame left: the smallest 32-bit value
   put(28, 0);
   put(32, 2899);
   put(36, 2899);
   emf.replace(40, 4, " EMF");
-  put(48, 108);              // file size
-  put(72, 1000);             // reference device in pixels and millimetres
+  put(48, 108);   // file size
+  put(72, 1000);  // reference device in pixels and millimetres
   put(76, 1000);
   put(80, 100);
   put(84, 100);

@@ -1,11 +1,11 @@
 // Saving, converting, the atomic replacement of the target, and the clipboard.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <csignal>
-#include <sys/resource.h>
 
 #include "tests/raster/rastertestutil.h"
 
@@ -57,7 +57,9 @@ INSTANTIATE_TEST_SUITE_P(Formats, SaveRoundTrip,
                                            SaveCase{SaveFormat::Jpeg, "jpg", FormatCode::Jpeg420, 80},
                                            SaveCase{SaveFormat::Gif, "gif", FormatCode::Gif, 120},
                                            SaveCase{SaveFormat::WebP, "webp", FormatCode::WebP, 120}),
-                         [](const ::testing::TestParamInfo<SaveCase> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<SaveCase> &info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(SaveTiff, EachCompressionIsWrittenAndReported) {
   const struct {
@@ -157,7 +159,8 @@ TEST(SaveAtomic, FailedSavesLeaveTheOldFileIntact) {
   EXPECT_EQ(readAll(target), QByteArray("old content"));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.png"});  // no temporary left behind
 
-  EXPECT_EQ(resultOfCall([&] { save(photo, dir.filePath("missing/folder/x.png"), options); }), Result::WriteFailed);
+  EXPECT_EQ(resultOfCall([&] { save(photo, dir.filePath("missing/folder/x.png"), options); }),
+            Result::WriteFailed);
 
   // A successful save replaces the content.
   options.format = SaveFormat::Png;

@@ -16,7 +16,9 @@ QImage sample() {
   return image;
 }
 
-int red(const QImage &image, int x, int y) { return qRed(image.pixel(x, y)); }
+int red(const QImage &image, int x, int y) {
+  return qRed(image.pixel(x, y));
+}
 
 TEST(Transforms, MirrorAndFlipSwapTheRightAxes) {
   const QImage m = mirror(sample());
