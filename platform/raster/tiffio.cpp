@@ -151,7 +151,7 @@ void fillInfo(const Tiff &t, const PageFields &f, FileInfo &info) {
   TIFF *tif = t.get();
   info.width = int(std::min<uint32_t>(f.width, INT32_MAX));
   info.height = int(std::min<uint32_t>(f.height, INT32_MAX));
-  const int bits = int(f.bps) * int(f.spp);
+  const int64_t bits = int64_t(f.bps) * f.spp;
   switch (f.photometric) {
     case PHOTOMETRIC_MINISWHITE:
     case PHOTOMETRIC_MINISBLACK:
