@@ -369,6 +369,19 @@ void pngInfo(const Source &s, int, FileInfo &info) {
 }
 
 QImage pngDecode(const Source &s, int page, const FileInfo &info, const DecodeHints &hints) {
+  // libpng allocates what a chunk's length field claims before it reads the data: a chunk that
+  // claims more than the file holds is refused here (a 382-byte file could make it take 1.6 GB).
+  ByteReader r(s.data(), s.size());
+  size_t pos = 8;
+  bool idat = false;
+  for (int guard = 0; guard < 1'000'000 && r.has(pos, 8); ++guard) {
+    const uint32_t len = r.be32(pos);
+    if (len > s.size() - pos - 8) corrupt(s, "PNG chunk longer than the file");
+    idat = idat || r.startsWith(pos + 4, "IDAT", 4);
+    if (r.startsWith(pos + 4, "IEND", 4)) break;
+    pos += size_t(len) + 12;
+  }
+  if (!idat) corrupt(s, "PNG without image data");
   return qtDecode(s, "png", page, hints, QSize(info.width, info.height), false);
 }
 
