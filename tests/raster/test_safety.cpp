@@ -115,6 +115,10 @@ TEST(FuzzFindings, RegressionInputsAreRefusedOrRead) {
   // A PCX with 4-bit red, green and blue planes is not a layout of the format.
   EXPECT_EQ(fileInfo(dir.filePath("pcx_four_bit_rgb_planes_read_past_line.pcx")).result,
             int(Result::Corrupt));
+  // A chunk that claims 1.6 GB in a 382-byte file is refused before the PNG library sees it.
+  EXPECT_EQ(
+      resultOfCall([&] { loadPage(dir.filePath("png_chunk_length_beyond_file_allocated_gigabytes.png")); }),
+      Result::Corrupt);
 }
 
 // Inputs the fuzzer found, rebuilt here by hand.
