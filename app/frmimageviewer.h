@@ -1,17 +1,36 @@
-// frmImageViewer: the single image viewer window. Shows one item of a shared file list, steps
-// through the list with wrap-around, keeps its layout settings ("SvLayout", "FvLayout") and takes
-// part in the closing protocol.
+// frmImageViewer: the single image viewer window. Shows one item of a shared file list in the
+// picture box, one page at a time, snaps its window around each image and centres it in the work
+// area, steps through the list with wrap-around and through the pages of multi-page files, writes
+// the file summary into its status bar, and dispatches its tools, keys, mouse and wheel.
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QRectF>
 #include <QTimer>
 #include <memory>
 
 class QCloseEvent;
+class QLabel;
+class QResizeEvent;
 
 namespace ombrix {
 
 class clsFileLists;
+struct clsFileList;
+class ctlPicBox;
+class ctrStatusbar;
+class clsMouseWheel;
+class clsFormResizeLimit;
+class clsWindowUtil;
+class clsDesktopArea;
+class clsHelpLauncher;
+class clsWebPage;
+namespace bands {
+class BandControl;
+class Band;
+class Tool;
+}  // namespace bands
 
 class frmImageViewer : public QMainWindow {
   Q_OBJECT
@@ -26,6 +45,7 @@ class frmImageViewer : public QMainWindow {
   void Initialise();
   void CleanUpViewer();
 
+  // Public members used by the explorer and the slide view.
   void GetFileLists(const std::shared_ptr<clsFileLists> &objFileLists);
   void FileOpenSelected(int32_t lngItemSelected);
   int32_t ItemSelected() const { return mlngItemSelected; }
@@ -33,20 +53,46 @@ class frmImageViewer : public QMainWindow {
   bool ZoomWithSnapWindow() const { return mblnZoomWithSnapWindow; }
   bool CaptionVisible() const { return mblnCaptionVisible; }
   void setCaptionVisible(bool value);
+  void EntireScreen(bool blnIsEntireScreen);
+  // Loads the file invisibly into the picture box and copies it to the clipboard: 0, or 1 when the
+  // file cannot be loaded or anything fails.
+  int16_t CopyToClipboardSilent(const QString &strFileName);
 
+  // Operations.
   static int32_t WrapIndex(int32_t index, int32_t count, int32_t step);
   void StepFile(int32_t step);
   void ShowFirstFile();
   void ShowLastFile();
+  void ChangePage(int32_t mode);
   void ReturnToBrowser();
+  void ArrangeViewer();
+  void ShowFileInfo();
   void ShowViewerCaption();
+  void UpdateZoomRatioTool();
+  void SnapWindowToImage(double width, double height);
+  void GoToPage();
+  void MagnifierOn();
+  void MagnifierOff();
+  // Runs the command of a tool by name, as a click on it does.
+  void RunTool(const QString &band, const QString &tool);
+  void ApplyZoomRatioChoice(bands::Tool *tool);
 
+  // State, for the other windows and for tests.
   int32_t PageCurrent() const { return mlngPageCurrent; }
   int32_t PageTotal() const { return mlngPageTotal; }
   bool ToolbarVisible() const { return mblnToolbarVisible; }
   bool StatusbarVisible() const { return mblnStatusbarVisible; }
   bool FilenameVisible() const { return mblnFilenameVisible; }
+  bool MagnifyGlassOn() const { return mblnMagnifyGlass; }
+  double ZoomRatioShown() const { return msngZoomRatio; }
   const std::shared_ptr<clsFileLists> &FileLists() const { return mobjFileLists; }
+  ctlPicBox *pb1() const { return pb1_; }
+  ctrStatusbar *sb() const { return sb_; }
+  bands::BandControl *ab1() const { return ab1_; }
+  QWidget *picToolbar() const { return picToolbar_; }
+  QRectF WorkArea() const { return mWorkArea; }
+  QSizeF MinWindowSize() const { return mMinWindowSize; }
+  QSizeF SnapMargins() const { return mSnapMargins; }
 
  Q_SIGNALS:
   void AutoShowStarted();
@@ -56,9 +102,44 @@ class frmImageViewer : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
 
  private:
   void onCommandFileError();
+  void onToolClick(bands::Tool *tool);
+  void onBandOpen(bands::Band *band);
+  void onBeforeFileOpen(bool &ok, float &width, float &height);
+  void onAlignSnapWindowAfter(float &width, float &height);
+  void onMouseDown(int16_t &button, int16_t &shift, float &x, float &y);
+  void onMouseDblClick();
+  void onKeyboardDown(int16_t keyCode, int16_t shift);
+  void onWheel(int32_t delta);
+  void stopSlideView();
+  void openItemPage();
+  void applyPageTools();
+  void snapCheck();
+  void KeepPointerOnTool(bands::Tool *tool);
+  void ComputeSnapMargins();
+  void ComputeMinWindowSize();
+  double innerWidthTwips() const;
+  double innerHeightTwips() const;
+  bands::Tool *toolOf(const QString &band, const QString &tool) const;
+  std::shared_ptr<clsFileList> currentRecord() const;
+  void message(const QString &text, int32_t style);
+
+  QWidget *client_ = nullptr;
+  QWidget *picToolbar_ = nullptr;
+  bands::BandControl *ab1_ = nullptr;
+  ctlPicBox *pb1_ = nullptr;
+  ctrStatusbar *sb_ = nullptr;
+  QLabel *ldTitle_ = nullptr;
+
+  std::unique_ptr<clsWindowUtil> mobjWindowUtil;
+  std::unique_ptr<clsDesktopArea> mobjDesktopArea;
+  std::unique_ptr<clsHelpLauncher> mobjHelp;
+  std::unique_ptr<clsWebPage> mobjWebPage;
+  QPointer<clsMouseWheel> mobjMouseWheel;
+  QPointer<clsFormResizeLimit> mobjResizeLimit;
 
   std::shared_ptr<clsFileLists> mobjFileLists;
   int32_t mlngItemSelected = 0;
@@ -74,9 +155,17 @@ class frmImageViewer : public QMainWindow {
   bool mblnEntireScreen = false;
   bool mblnAutoShowRunning = false;
   double msngZoomRatio = 100;
+  int16_t mintLastButton = 0;
   bool mblnHelpAvailable = false;
+  bool mblnInitialised = false;
   bool mblnCleanedUp = false;
+  QRectF mWorkArea;       // twips
+  QSizeF mSnapMargins;    // twips
+  QSizeF mMinWindowSize;  // twips
+  double mBandMenu = 0;   // twips
+  double mBandToolbar = 0;
   QTimer tmrCmdErr;
+  QTimer tmrUnload;
   QTimer tmrAutoShow;
 };
 

@@ -1,0 +1,245 @@
+// The viewer window driven offscreen with lists of real files.
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/frmimageviewer.h"
+#include "app/frmthumbexplorer.h"
+#include "app/mdlmain.h"
+#include "app/windowgeometry.h"
+#include "filedata/filerecords.h"
+#include "picbox/ctlpicbox.h"
+#include "platform/bands/bandcontrol.h"
+#include "platform/ui/dialogs.h"
+#include "settings/clsappsettings.h"
+#include "statusbar/ctrstatusbar.h"
+#include "testutil.h"
+#include "thumbs/filejob.h"
+
+using namespace ombrix;
+
+namespace {
+
+std::shared_ptr<clsFileLists> listOf(const QStringList &names) {
+  auto list = std::make_shared<clsFileLists>();
+  for (const QString &n : names) {
+    QString error;
+    const auto rec = thumbs::recordForFile(testutil::corpusFile("good/" + n), 1, &error);
+    EXPECT_TRUE(rec.has_value()) << n.toStdString() << ": " << error.toStdString();
+    if (rec) list->Add(*rec);
+  }
+  return list;
+}
+
+class Viewer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Main({});  // the explorer, with the viewer loaded hidden
+    v = &ImageViewer();
+  }
+  void TearDown() override { resetProgramState(); }
+  bands::Tool *tool(const char *name) const { return v->ab1()->tool("bandToolbar", name); }
+  frmImageViewer *v = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Viewer, StepsWrapAroundAtBothEnds) {
+  v->GetFileLists(listOf({"hopper.png", "hopper.bmp", "hopper.gif"}));
+  v->FileOpenSelected(3);
+  EXPECT_TRUE(v->isVisible());
+  v->StepFile(+1);
+  EXPECT_EQ(v->ItemSelected(), 1);
+  v->StepFile(-1);
+  EXPECT_EQ(v->ItemSelected(), 3);
+  v->ShowFirstFile();
+  EXPECT_EQ(v->ItemSelected(), 1);
+  v->ShowLastFile();
+  EXPECT_EQ(v->ItemSelected(), 3);
+  EXPECT_TRUE(v->windowTitle().endsWith("/hopper.gif"));
+  EXPECT_TRUE(v->windowTitle().startsWith("Ombrix : "));
+}
+
+TEST_F(Viewer, OneFileListDoesNotReload) {
+  v->GetFileLists(listOf({"hopper.png"}));
+  QSignalSpy opens(v->pb1(), &ctlPicBox::BeforeFileOpen);
+  v->FileOpenSelected(1);
+  EXPECT_EQ(opens.count(), 1);
+  v->StepFile(+1);
+  v->StepFile(-1);
+  EXPECT_EQ(opens.count(), 1);
+  EXPECT_EQ(v->ItemSelected(), 1);
+}
+
+TEST_F(Viewer, PageToolsForOneAndThreePages) {
+  v->GetFileLists(listOf({"hopper.png", "multipage.tiff"}));
+  v->FileOpenSelected(1);
+  EXPECT_FALSE(tool("toolPageNext")->enabled());
+  EXPECT_FALSE(tool("toolPagePrev")->enabled());
+  EXPECT_FALSE(tool("toolGotoPage")->enabled());
+  EXPECT_EQ(tool("toolPageNumber")->caption(), "1/1");
+
+  v->FileOpenSelected(2);
+  EXPECT_EQ(v->PageTotal(), 3);
+  EXPECT_TRUE(tool("toolPageNext")->enabled());
+  EXPECT_FALSE(tool("toolPagePrev")->enabled());
+  EXPECT_TRUE(tool("toolGotoPage")->enabled());
+  EXPECT_EQ(tool("toolPageNumber")->caption(), "1/3");
+  v->RunTool("bandToolbar", "toolPageNext");
+  v->RunTool("bandToolbar", "toolPageNext");
+  EXPECT_EQ(v->PageCurrent(), 3);
+  EXPECT_EQ(tool("toolPageNumber")->caption(), "3/3");
+  EXPECT_FALSE(tool("toolPageNext")->enabled());
+  EXPECT_TRUE(tool("toolPagePrev")->enabled());
+  v->RunTool("bandToolbar", "toolPagePrev");
+  EXPECT_EQ(v->PageCurrent(), 2);
+  EXPECT_TRUE(tool("toolPageNext")->enabled());
+  // The menu's instance is not disabled at the end; a step from it stays in range.
+  v->RunTool("bandView", "toolPageNext");
+  v->RunTool("bandView", "toolPageNext");
+  EXPECT_EQ(v->PageCurrent(), 3);
+}
+
+TEST_F(Viewer, GoToPageMessages) {
+  v->GetFileLists(listOf({"multipage.tiff"}));
+  v->FileOpenSelected(1);
+  ui::ScriptedAnswerer answers;
+  struct Case { const char *answer; int page; const char *message; };
+  const Case cases[] = {
+      {"11", 1, "Input page value must be equal or smaller than 3."},
+      {"0", 1, "Input page value must be equal or larger than 1."},
+      {"-3", 1, "Input page value must be equal or larger than 1."},
+      {"abc", 1, "Input page value must be numeric."},
+      {"2.9", 2, nullptr},
+      {"", 2, nullptr},
+  };
+  for (const Case &c : cases) {
+    answers.clear();
+    answers.pushText(QString::fromUtf8(c.answer));
+    v->GoToPage();
+    ASSERT_GE(answers.requests().size(), 1);
+    EXPECT_EQ(answers.requests()[0].text, "Enter page number. ( 1 - 3 )");
+    EXPECT_EQ(answers.requests()[0].title, "Go to Page");
+    EXPECT_EQ(v->PageCurrent(), c.page) << c.answer;
+    if (c.message) {
+      ASSERT_EQ(answers.requests().size(), 2) << c.answer;
+      EXPECT_EQ(answers.last().text, c.message);
+      EXPECT_EQ(answers.last().title, "Notice");
+      EXPECT_EQ(answers.last().icon(), ui::mbExclamation);
+    } else {
+      EXPECT_EQ(answers.requests().size(), 1) << c.answer;
+    }
+  }
+  EXPECT_EQ(tool("toolPageNumber")->caption(), "2/3");
+}
+
+TEST_F(Viewer, StatusBarSummary) {
+  auto list = listOf({"hopper.png"});
+  v->GetFileLists(list);
+  v->FileOpenSelected(1);
+  const auto r = list->Item(Variant(int32_t(1)));
+  EXPECT_EQ(v->sb()->CaptionMain(), "hopper.png : 128x128 pixels : " + QString::number(r->InfoBits) + " bits : " +
+                                        QString::number(r->InfoSizeDisk) + " bytes : " + r->ModifyDate.toText() +
+                                        " modified");
+}
+
+TEST_F(Viewer, SnapsAroundTinyAndHugeImages) {
+  v->GetFileLists(listOf({"multipage.tiff", "g4-multi.tiff"}));
+  v->FileOpenSelected(1);  // 10 × 10 pixels: the smallest window, centred
+  const QRectF wa = v->WorkArea();
+  QRectF g = outerGeometryTwips(v);
+  const QSizeF minSize = v->MinWindowSize();
+  ASSERT_GT(minSize.width(), 800);
+  EXPECT_NEAR(g.width(), minSize.width(), 30);
+  EXPECT_NEAR(g.height(), minSize.height(), 30);
+  EXPECT_NEAR(g.left(), (wa.width() - g.width()) / 2, 30);
+  EXPECT_NEAR(g.top(), (wa.height() - g.height()) / 2, 30);
+
+  v->FileOpenSelected(2);  // 3307 × 4677 pixels: larger than the work area
+  g = outerGeometryTwips(v);
+  EXPECT_NEAR(g.height(), wa.height(), 30);
+  EXPECT_NEAR(g.top(), wa.top(), 30);
+}
+
+TEST_F(Viewer, KeysAndWheelStep) {
+  v->GetFileLists(listOf({"hopper.png", "hopper.bmp", "hopper.gif", "hopper.jpg"}));
+  v->FileOpenSelected(1);
+  struct Case { int key; int expected; };
+  // Right/Down/Space forward, Left/Up back, PageUp/Home first, PageDown/End last.
+  for (const Case c : {Case{39, 2}, {40, 3}, {32, 4}, {37, 3}, {38, 2}, {34, 4}, {36, 1}, {35, 4}, {33, 1}}) {
+    Q_EMIT v->pb1()->KeyboardDown(int16_t(c.key), 0);
+    EXPECT_EQ(v->ItemSelected(), c.expected) << c.key;
+  }
+  int32_t delta = -120;
+  Q_EMIT v->pb1()->MouseWheel(delta);
+  EXPECT_EQ(v->ItemSelected(), 2);
+  delta = 120;
+  Q_EMIT v->pb1()->MouseWheel(delta);
+  EXPECT_EQ(v->ItemSelected(), 1);
+  // Enter goes back to the browser.
+  Q_EMIT v->pb1()->KeyboardDown(13, 0);
+  EXPECT_FALSE(v->isVisible());
+  EXPECT_TRUE(ThumbExplorer().isVisible());
+}
+
+TEST_F(Viewer, MagnifierBlocksNavigationAndRightClickTurnsItOff) {
+  v->GetFileLists(listOf({"hopper.png", "hopper.bmp"}));
+  v->FileOpenSelected(1);
+  v->RunTool("bandToolbar", "toolMagnifyGlass");
+  ASSERT_TRUE(v->MagnifyGlassOn());
+  EXPECT_FALSE(tool("toolZoomWindow")->enabled());
+  EXPECT_FALSE(tool("toolNextAtToolbar")->enabled());
+  v->StepFile(+1);
+  EXPECT_EQ(v->ItemSelected(), 1);
+  int16_t button = 2, shift = 0;
+  float x = 1, y = 1;
+  Q_EMIT v->pb1()->MouseDown(button, shift, x, y);
+  EXPECT_FALSE(v->MagnifyGlassOn());
+  EXPECT_FALSE(tool("toolMagnifyGlass")->checked());
+  EXPECT_TRUE(tool("toolZoomWindow")->enabled());
+  // A double click after a right-button press does not leave; after a left press it does.
+  Q_EMIT v->pb1()->MouseDblClick();
+  EXPECT_TRUE(v->isVisible());
+  button = 1;
+  Q_EMIT v->pb1()->MouseDown(button, shift, x, y);
+  Q_EMIT v->pb1()->MouseDblClick();
+  EXPECT_FALSE(v->isVisible());
+}
+
+TEST_F(Viewer, ZoomRatioCombo) {
+  v->GetFileLists(listOf({"hopper.png"}));
+  v->FileOpenSelected(1);
+  bands::Tool *combo = tool("toolZoomRatio");
+  combo->setListIndex(5);  // "200"
+  v->ApplyZoomRatioChoice(combo);
+  EXPECT_NEAR(v->pb1()->ZoomRatio(), 200, 0.5);
+  combo->setText("5000");  // beyond the limit: the ratio the picture box kept is written back
+  v->ApplyZoomRatioChoice(combo);
+  EXPECT_EQ(combo->text(), QString::number(v->ZoomRatioShown()));
+  EXPECT_LE(v->ZoomRatioShown(), 1000);
+}
+
+TEST_F(Viewer, PrintSubmenuRules) {
+  v->GetFileLists(listOf({"hopper.png", "multipage.tiff"}));
+  v->FileOpenSelected(1);
+  bands::Band *printPage = v->ab1()->band("bandPrintPage");
+  Q_EMIT v->ab1()->BandOpen(printPage);
+  EXPECT_TRUE(printPage->tool("toolPrintCurrentPage")->enabled());
+  EXPECT_FALSE(printPage->tool("toolPrintAllPages")->enabled());
+  v->FileOpenSelected(2);
+  Q_EMIT v->ab1()->BandOpen(printPage);
+  EXPECT_TRUE(printPage->tool("toolPrintAllPages")->enabled());
+}
+
+TEST_F(Viewer, ViewTogglesAreSavedAtCleanUp) {
+  v->RunTool("bandView", "toolViewStatusbar");
+  v->RunTool("bandView", "toolViewFilename");
+  EXPECT_FALSE(v->StatusbarVisible());
+  UnloadViewer();
+  clsAppSettings s;
+  s.Init("Zentrel", "Ombrix 1");
+  EXPECT_EQ(s.GetSetting("SvLayout", "StatusbarVisible"), Variant(QStringLiteral("False")));
+  EXPECT_EQ(s.GetSetting("SvLayout", "ToolbarVisible"), Variant(QStringLiteral("True")));
+  EXPECT_EQ(s.GetSetting("FvLayout", "FilenameVisible"), Variant(QStringLiteral("False")));
+}
