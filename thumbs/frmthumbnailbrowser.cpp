@@ -1,0 +1,131 @@
+#include "thumbs/frmthumbnailbrowser.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+#include "platform/runtime/variant.h"
+
+Q_LOGGING_CATEGORY(lcThumbBrowser, "ombrix.thumbs.browser")
+
+namespace ombrix::thumbs {
+
+QPointer<frmThumbnailBrowser> frmThumbnailBrowser::instance_;
+
+// Pending events are handled at least this often while thumbnails keep arriving.
+static constexpr int kEventsEveryMs = 30;
+
+frmThumbnailBrowser *frmThumbnailBrowser::instance() {
+  if (!instance_) instance_ = new frmThumbnailBrowser();
+  return instance_;
+}
+
+bool frmThumbnailBrowser::isLoaded() { return !instance_.isNull(); }
+
+void frmThumbnailBrowser::unload() {
+  frmThumbnailBrowser *form = instance_;
+  if (!form) return;
+  if (!form->core_.isIdle()) {
+    // Called from inside a browse: the browse's frames still use the window. End the browse and let
+    // StartBrowse unload it on the way out.
+    form->unloadPending_ = true;
+    form->core_.cancel();
+    form->hide();
+    return;
+  }
+  instance_ = nullptr;
+  delete form;
+}
+
+frmThumbnailBrowser::frmThumbnailBrowser()
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
+  setObjectName(QStringLiteral("frmThumbnailBrowser"));
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  ldImgList = new ImageList(this);
+  ldImgList->setObjectName(QStringLiteral("ldImgList"));
+  layout->addWidget(ldImgList);
+  setUpImageList();
+  connectImageList();
+
+  auto &hooks = core_.hooks();
+  hooks.browseStarted = [this] { Q_EMIT BrowseStarted(); };
+  hooks.progress = [this](int &percent) { Q_EMIT Progress(percent); };
+  hooks.browseFinished = [this](std::shared_ptr<clsFileLists> &records) {
+    Q_EMIT BrowseFinished(records);
+  };
+  hooks.clearThumbnails = [this] {
+    // Selection and scroll position start afresh with every browse.
+    ldImgList->setSelectedIndex(-1);
+    ldImgList->setScrollOffset(0);
+    ldImgList->clear();
+  };
+  hooks.insertThumbnail = [this](const FileResult &result, int itemNumber) {
+    if (result.thumbnail.isNull()) throw std::runtime_error("no thumbnail");
+    ldImgList->addItem(result.thumbnail, result.caption, itemNumber);
+    if (ensureVisibleItem_) ldImgList->ensureVisible(ldImgList->count() - 1);
+    keepResponsive(false);
+  };
+  hooks.fileSkipped = [](const FileResult &result) {
+    qCDebug(lcThumbBrowser) << "skipped" << result.path << result.error;
+  };
+  hooks.waiting = [this] { keepResponsive(true); };
+}
+
+frmThumbnailBrowser::~frmThumbnailBrowser() {
+  if (instance_ == this) instance_ = nullptr;
+}
+
+void frmThumbnailBrowser::setUpImageList() {
+  ldImgList->setShowCaptions(true);
+  ldImgList->setSelectionMode(ImageList::kSelectSingle);
+  ldImgList->setSpacingX(5.0);
+  ldImgList->setSpacingY(5.0);
+  ldImgList->setBackColor(kSystemColorFlag | COLOR_BTNFACE);
+  ldImgList->setItemBackColor(kSystemColorFlag | COLOR_BTNFACE);
+}
+
+void frmThumbnailBrowser::connectImageList() {
+  ImageList *l = ldImgList;
+  connect(l, &ImageList::ItemSelected, this, &frmThumbnailBrowser::ImgListItemSelected);
+  connect(l, &ImageList::ItemUnSelected, this, &frmThumbnailBrowser::ImgListItemUnSelected);
+  connect(l, &ImageList::Click, this, &frmThumbnailBrowser::ImgListClick);
+  connect(l, &ImageList::DblClick, this, &frmThumbnailBrowser::ImgListDblClick);
+  connect(l, &ImageList::KeyDown, this, &frmThumbnailBrowser::ImgListKeyDown);
+  connect(l, &ImageList::KeyPress, this, &frmThumbnailBrowser::ImgListKeyPress);
+  connect(l, &ImageList::KeyUp, this, &frmThumbnailBrowser::ImgListKeyUp);
+  connect(l, &ImageList::MouseDown, this, &frmThumbnailBrowser::ImgListMouseDown);
+  connect(l, &ImageList::MouseMove, this, &frmThumbnailBrowser::ImgListMouseMove);
+  connect(l, &ImageList::MouseUp, this, &frmThumbnailBrowser::ImgListMouseUp);
+  connect(l, &ImageList::GotFocus, this, &frmThumbnailBrowser::ImgListGotFocus);
+  connect(l, &ImageList::LostFocus, this, &frmThumbnailBrowser::ImgListLostFocus);
+  connect(l, &ImageList::OwnerDrawItem, this, &frmThumbnailBrowser::ImgListOwnerDrawItem);
+  connect(l, &ImageList::Resize, this, &frmThumbnailBrowser::ImgListResize);
+  connect(l, &ImageList::Scroll, this, &frmThumbnailBrowser::ImgListScroll);
+  connect(l, &ImageList::Validate, this, &frmThumbnailBrowser::ImgListValidate);
+}
+
+void frmThumbnailBrowser::keepResponsive(bool force) {
+  if (!force && sinceEvents_.isValid() && sinceEvents_.elapsed() < kEventsEveryMs) return;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  sinceEvents_.restart();
+}
+
+void frmThumbnailBrowser::StartBrowse(const QString &strSelectedDir) {
+  if (!core_.isIdle()) return;
+  CellSettings &cell = core_.cell();
+  cell.cellWidth = std::max(1, static_cast<int>(roundHalfEven(ldImgList->itemWidth())));
+  cell.cellHeight = std::max(1, static_cast<int>(roundHalfEven(ldImgList->itemHeight())));
+  cell.colourDepth = colourDepth_;
+  cell.invertFax = invertAwd_;
+  sinceEvents_.start();
+  core_.StartBrowse(strSelectedDir);
+  if (unloadPending_) {
+    unloadPending_ = false;
+    unload();
+  }
+}
+
+}  // namespace ombrix::thumbs
