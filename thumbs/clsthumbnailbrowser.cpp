@@ -6,7 +6,7 @@ namespace ombrix {
 
 using thumbs::frmThumbnailBrowser;
 
-clsThumbnailBrowser::clsThumbnailBrowser(QObject *parent) : QObject(parent) { link(form()); }
+clsThumbnailBrowser::clsThumbnailBrowser(QObject *parent) : QObject(parent) { form(); }
 
 clsThumbnailBrowser::~clsThumbnailBrowser() {
   try {
