@@ -38,5 +38,5 @@ function(ombrix_test name)
   target_link_libraries(${name} PRIVATE ombrix_test_main ${ARG_LIBS})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "OMBRIX_CORPUS=${PROJECT_SOURCE_DIR}/../shared/corpus;OMBRIX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    ENVIRONMENT "OMBRIX_CORPUS=${PROJECT_SOURCE_DIR}/../shared/corpus")
 endfunction()

@@ -4,7 +4,10 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "command.h"
@@ -28,6 +31,12 @@ int main(int argc, char **argv) {
   // A GUI application object lets sub-commands use image and clipboard classes; the offscreen
   // platform keeps the tool usable without a display.
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Qt wants a private runtime folder and complains on stderr without one; make it quietly, as Qt
+  // itself would, so that stderr carries only the tool's own messages.
+  if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
+    const QByteArray dir = QByteArray("/tmp/runtime-") + QByteArray::number(getuid());
+    if (::mkdir(dir.constData(), 0700) == 0 || errno == EEXIST) qputenv("XDG_RUNTIME_DIR", dir);
+  }
   QGuiApplication app(argc, argv);
   QTextStream out(stdout);
   QTextStream err(stderr);
