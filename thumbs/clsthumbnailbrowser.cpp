@@ -6,7 +6,9 @@ namespace ombrix {
 
 using thumbs::frmThumbnailBrowser;
 
-clsThumbnailBrowser::clsThumbnailBrowser(QObject *parent) : QObject(parent) { form(); }
+clsThumbnailBrowser::clsThumbnailBrowser(QObject *parent) : QObject(parent) {
+  form();
+}
 
 clsThumbnailBrowser::~clsThumbnailBrowser() {
   try {
@@ -64,25 +66,45 @@ void clsThumbnailBrowser::UnloadForm() {
   }
 }
 
-void clsThumbnailBrowser::setVisible(bool value) { form()->setVisible(value); }
+void clsThumbnailBrowser::setVisible(bool value) {
+  form()->setVisible(value);
+}
 
-void clsThumbnailBrowser::RefreshForm() { form()->repaint(); }
+void clsThumbnailBrowser::RefreshForm() {
+  form()->repaint();
+}
 
-WindowHandle clsThumbnailBrowser::WindowHandle() { return windowHandle(form()); }
+WindowHandle clsThumbnailBrowser::WindowHandle() {
+  return windowHandle(form());
+}
 
-void clsThumbnailBrowser::ImgListSetFocus() { form()->ldImgList->setFocus(); }
+void clsThumbnailBrowser::ImgListSetFocus() {
+  form()->ldImgList->setFocus();
+}
 
-void clsThumbnailBrowser::StartBrowse(QString strSelectedDir) { form()->StartBrowse(strSelectedDir); }
+void clsThumbnailBrowser::StartBrowse(QString strSelectedDir) {
+  form()->StartBrowse(strSelectedDir);
+}
 
-bool clsThumbnailBrowser::EnsureVisibleItem() { return form()->EnsureVisibleItem(); }
-void clsThumbnailBrowser::setEnsureVisibleItem(bool value) { form()->setEnsureVisibleItem(value); }
+bool clsThumbnailBrowser::EnsureVisibleItem() {
+  return form()->EnsureVisibleItem();
+}
+void clsThumbnailBrowser::setEnsureVisibleItem(bool value) {
+  form()->setEnsureVisibleItem(value);
+}
 
-float clsThumbnailBrowser::ImgListItemWidth() { return static_cast<float>(form()->ldImgList->itemWidth()); }
-void clsThumbnailBrowser::setImgListItemWidth(float value) { form()->ldImgList->setItemWidth(value); }
+float clsThumbnailBrowser::ImgListItemWidth() {
+  return static_cast<float>(form()->ldImgList->itemWidth());
+}
+void clsThumbnailBrowser::setImgListItemWidth(float value) {
+  form()->ldImgList->setItemWidth(value);
+}
 float clsThumbnailBrowser::ImgListItemHeight() {
   return static_cast<float>(form()->ldImgList->itemHeight());
 }
-void clsThumbnailBrowser::setImgListItemHeight(float value) { form()->ldImgList->setItemHeight(value); }
+void clsThumbnailBrowser::setImgListItemHeight(float value) {
+  form()->ldImgList->setItemHeight(value);
+}
 
 int16_t clsThumbnailBrowser::ImgListItemColorDepth() {
   return static_cast<int16_t>(form()->ImgListItemColorDepth());
@@ -91,7 +113,11 @@ void clsThumbnailBrowser::setImgListItemColorDepth(int16_t value) {
   form()->setImgListItemColorDepth(value);
 }
 
-bool clsThumbnailBrowser::OptionInvertLoadAWD() { return form()->OptionInvertLoadAWD(); }
-void clsThumbnailBrowser::setOptionInvertLoadAWD(bool value) { form()->setOptionInvertLoadAWD(value); }
+bool clsThumbnailBrowser::OptionInvertLoadAWD() {
+  return form()->OptionInvertLoadAWD();
+}
+void clsThumbnailBrowser::setOptionInvertLoadAWD(bool value) {
+  form()->setOptionInvertLoadAWD(value);
+}
 
 }  // namespace ombrix

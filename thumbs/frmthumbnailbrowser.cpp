@@ -21,7 +21,9 @@ frmThumbnailBrowser *frmThumbnailBrowser::instance() {
   return instance_;
 }
 
-bool frmThumbnailBrowser::isLoaded() { return !instance_.isNull(); }
+bool frmThumbnailBrowser::isLoaded() {
+  return !instance_.isNull();
+}
 
 void frmThumbnailBrowser::unload() {
   frmThumbnailBrowser *form = instance_;
@@ -38,8 +40,7 @@ void frmThumbnailBrowser::unload() {
   delete form;
 }
 
-frmThumbnailBrowser::frmThumbnailBrowser()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
+frmThumbnailBrowser::frmThumbnailBrowser() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("frmThumbnailBrowser"));
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -53,9 +54,7 @@ frmThumbnailBrowser::frmThumbnailBrowser()
   auto &hooks = core_.hooks();
   hooks.browseStarted = [this] { Q_EMIT BrowseStarted(); };
   hooks.progress = [this](int &percent) { Q_EMIT Progress(percent); };
-  hooks.browseFinished = [this](std::shared_ptr<clsFileLists> &records) {
-    Q_EMIT BrowseFinished(records);
-  };
+  hooks.browseFinished = [this](std::shared_ptr<clsFileLists> &records) { Q_EMIT BrowseFinished(records); };
   hooks.clearThumbnails = [this] {
     // Selection and scroll position start afresh with every browse.
     ldImgList->setSelectedIndex(-1);

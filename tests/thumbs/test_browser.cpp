@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "fixtures.h"
 #include "thumbs/clsthumbnailbrowser.h"
@@ -269,4 +270,19 @@ TEST(ThumbnailBrowser, UnloadFromAnEventHandlerEndsTheBrowseSafely) {
   EXPECT_EQ(log.events.last(), "finished");
   EXPECT_FALSE(log.events.contains("progress 67"));
   EXPECT_FALSE(frmThumbnailBrowser::isLoaded());
+}
+
+TEST(ThumbnailBrowser, PendingEventsAreHandledWhileThumbnailsAreMade) {
+  QTemporaryDir dir;
+  // Large enough that its thumbnail takes a while: the browse waits for it and meanwhile handles
+  // what is pending for the window.
+  fixtures::writeImage(dir.filePath("big.png"), 4000, 4000, "png");
+  clsThumbnailBrowser browser;
+  QStringList order;
+  QTimer::singleShot(0, [&] { order << "timer"; });
+  QObject::connect(&browser, &clsThumbnailBrowser::BrowseFinished,
+                   [&](std::shared_ptr<clsFileLists> &) { order << "finished"; });
+  browser.StartBrowse(dir.path());
+  EXPECT_EQ(order, QStringList({"timer", "finished"}));
+  EXPECT_EQ(browser.form()->ldImgList->count(), 1);
 }
