@@ -25,6 +25,7 @@
 //   ImgListItemWidth / setImgListItemWidth            grid cell (item area) width in pixels
 //   ImgListItemHeight / setImgListItemHeight          … and height; thumbnails are reduced to fit it
 //   ImgListItemColorDepth / setImgListItemColorDepth  0 file's own, 1 = 1 bit, 2 = 8, 3 = 16, 4 = 24 bits
+//       (another value keeps the depth the last browse used; the file's own before any)
 //   OptionInvertLoadAWD / setOptionInvertLoadAWD      invert thumbnails of fax-format files
 // Vector files are rasterized into twice the cell size at 68 × cell width / 160 dpi.
 //

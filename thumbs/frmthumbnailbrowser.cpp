@@ -117,7 +117,10 @@ void frmThumbnailBrowser::StartBrowse(const QString &strSelectedDir) {
   CellSettings &cell = core_.cell();
   cell.cellWidth = std::max(1, static_cast<int>(roundHalfEven(ldImgList->itemWidth())));
   cell.cellHeight = std::max(1, static_cast<int>(roundHalfEven(ldImgList->itemHeight())));
-  cell.colourDepth = colourDepth_;
+  // A depth outside the table selects none of its own: the depth last selected stays in force
+  // (the file's own depth until one was selected).
+  if (colourDepth_ >= 0 && colourDepth_ <= 4) depthInForce_ = colourDepth_;
+  cell.colourDepth = depthInForce_;
   cell.invertFax = invertAwd_;
   sinceEvents_.start();
   core_.StartBrowse(strSelectedDir);

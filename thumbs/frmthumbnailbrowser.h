@@ -89,6 +89,7 @@ class frmThumbnailBrowser : public QWidget {
   BrowseCore core_;
   bool ensureVisibleItem_ = false;
   int colourDepth_ = 0;
+  int depthInForce_ = 0;  // the last depth of the table that a browse used
   bool invertAwd_ = false;
   bool unloadPending_ = false;
   QElapsedTimer sinceEvents_;

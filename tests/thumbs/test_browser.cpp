@@ -286,3 +286,22 @@ TEST(ThumbnailBrowser, PendingEventsAreHandledWhileThumbnailsAreMade) {
   EXPECT_EQ(order, QStringList({"timer", "finished"}));
   EXPECT_EQ(browser.form()->ldImgList->count(), 1);
 }
+
+TEST(ThumbnailBrowser, ColourDepthOutsideTheTableKeepsTheDepthInForce) {
+  QTemporaryDir dir;
+  fixtures::writeImage(dir.filePath("a.png"), 40, 30, "png");
+  clsThumbnailBrowser browser;
+  ImageList *grid = browser.form()->ldImgList;
+  auto browseDepth = [&](int16_t depth) {
+    browser.setImgListItemColorDepth(depth);
+    browser.StartBrowse(dir.path());
+    EXPECT_EQ(grid->count(), 1);
+    return grid->itemImage(0).depth() == 1 ? 1 : 32;
+  };
+  EXPECT_EQ(browseDepth(7), 32);  // nothing selected yet: the file's own
+  EXPECT_EQ(browseDepth(1), 1);
+  EXPECT_EQ(browseDepth(7), 1);  // 1 bit stays in force
+  EXPECT_EQ(browseDepth(-1), 1);
+  EXPECT_EQ(browseDepth(0), 32);
+  EXPECT_EQ(browser.ImgListItemColorDepth(), 0);
+}
