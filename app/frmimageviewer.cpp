@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLoggingCategory>
+#include <QElapsedTimer>
 #include <QTextBrowser>
 #include <QScreen>
 #include <cmath>
@@ -30,6 +32,8 @@
 #include "platform/win/window.h"
 #include "settings/clsappsettings.h"
 #include "statusbar/ctrstatusbar.h"
+
+Q_LOGGING_CATEGORY(lcTiming, "ombrix.timing", QtWarningMsg)
 
 namespace ombrix {
 
@@ -483,8 +487,15 @@ void frmImageViewer::onBeforeFileOpen(bool &, float &width, float &height) {
     ArrangeViewer();
     step([&] { pb1_->show(); });
     Wait(20);
+    QElapsedTimer decode;
+    decode.start();
     step([&] { pb1_->FileOpenAction(); });
     step([&] { pb1_->setFocus(); });
+    if (lcTiming().isInfoEnabled()) {
+      qCInfo(lcTiming) << "decoded in" << decode.elapsed() << "ms; since start" << processClock().elapsed() << "ms";
+      // The image is on the screen once the paint this load asked for has run.
+      QTimer::singleShot(0, this, [] { qCInfo(lcTiming) << "shown; since start" << processClock().elapsed() << "ms"; });
+    }
   } else if (state == 2) {
     step([&] { pb1_->BitmapClear(); });
     step([&] { pb1_->FileOpenAction(); });

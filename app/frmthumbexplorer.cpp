@@ -1,8 +1,27 @@
 #include "frmthumbexplorer.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QScreen>
+#include <QTextBrowser>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+
+#include "app/frmproperty.h"
+#include "hooks/clsformresizelimit.h"
+#include "outside/folderdialog.h"
+#include "outside/foldertree.h"
+#include "outside/helplauncher.h"
+#include "outside/imagefiledialog.h"
+#include "outside/webpage.h"
+#include "platform/bands/bandcontrol.h"
+#include "platform/bands/windowbands.h"
+#include "platform/ui/dialogs.h"
+#include "platform/win/window.h"
+#include "splitter/ctlsplitter.h"
+#include "statusbar/ctrstatusbar.h"
+#include "thumbs/clsthumbnailbrowser.h"
 
 #include "app/frmimageviewer.h"
 #include "app/mdlmain.h"
@@ -52,12 +71,44 @@ QString folderFromBrowseValue(const QString &value) {
   return clsFile().AddBackslash(text, QString(kSeparator));
 }
 
+const int kThumbSizes[7] = {60, 80, 120, 160, 240, 340, 400};
+const QString kToolbarBand = QStringLiteral("bandToolbar");
+
 frmThumbExplorer::frmThumbExplorer(QWidget *parent) : QMainWindow(parent) {
   setWindowTitle(QStringLiteral("Ombrix :"));
   resize(twipsToPixelsX(12075), twipsToPixelsY(7485));
+  client_ = new QWidget(this);
+  setCentralWidget(client_);
+  picToolbar_ = new QWidget(client_);
+  ab1_ = new bands::BandControl(picToolbar_);
+  ab1_->loadTable(bands::explorerBands());
+  sp_ = new ctlSplitter(client_);
+  SSSplitter1_ = new QWidget(sp_);
+  SSSplitter2_ = new QWidget(sp_);
+  for (QWidget *pane : {SSSplitter1_, SSSplitter2_}) {
+    auto *layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 0, 0);
+  }
+  sb_ = new ctrStatusbar(client_);
+  sb_->setCaptionMain(QString());
+  sb_->setCaptionSub(QString());
+  tmrStartUp.setSingleShot(true);
+  tmrStartUp.setInterval(100);
+  connect(&tmrStartUp, &QTimer::timeout, this, &frmThumbExplorer::onStartUpTimer);
+  tmrCmdTreeStart.setSingleShot(true);
+  connect(&tmrCmdTreeStart, &QTimer::timeout, this, &frmThumbExplorer::onCmdTreeStart);
+  tmrUnload.setSingleShot(true);
+  tmrUnload.setInterval(50);
+  connect(&tmrUnload, &QTimer::timeout, this, [] { UnloadExplorer(); });
+  connect(ab1_, &bands::BandControl::ToolClick, this, &frmThumbExplorer::onToolClick);
+  connect(ab1_, &bands::BandControl::BandOpen, this, &frmThumbExplorer::onBandOpen);
+  connect(ab1_, &bands::BandControl::ComboListOpen, this, [this](bands::Tool *) { mblnComboChangeLocked = false; });
+  connect(ab1_, &bands::BandControl::ComboChange, this, &frmThumbExplorer::onComboChange);
 }
 
 frmThumbExplorer::~frmThumbExplorer() = default;
+
+bands::Tool *frmThumbExplorer::toolOf(const QString &band, const QString &tool) const { return ab1_->tool(band, tool); }
 
 void frmThumbExplorer::Load() {
   LoadExplorer();
@@ -70,13 +121,77 @@ void frmThumbExplorer::LoadExplorer() {
   connect(&ImageViewer(), &frmImageViewer::ExitRasterViewerAction, this, &frmThumbExplorer::ExitRasterViewerAction,
           Qt::UniqueConnection);
   mobjFileLists = std::make_shared<clsFileLists>();
+  mobjThumb = std::make_unique<clsThumbnailBrowser>();
+  mobjHelp = std::make_unique<clsHelpLauncher>();
+  mobjWebPage = std::make_unique<clsWebPage>();
+  mobjResizeLimit = new clsFormResizeLimit(this);
+  step([&] {
+    qint32 minX = 585, minY = 250, maxX = 20000, maxY = 20000;
+    mobjResizeLimit->GetFormMinMaxLimit(minX, minY, maxX, maxY);
+  });
   mblnComboChangeLocked = true;
   mblnFirstActivate = true;
   step([&] {
     const QString help = clsFile().AddBackslash(gstrAppDir, QString(kSeparator)) + QStringLiteral("Ombrix.hlp");
     mblnHelpAvailable = clsFile().Exists2(help);
+    if (mblnHelpAvailable) {
+      mobjHelp->SetHelpFile(help);
+      mobjHelp->SetHelpOwner(ombrix::windowHandle(this));
+    }
+  });
+  step([&] {
+    toolOf(kToolbarBand, "toolAutoShow")->setEnabled(false);
+    ab1_->recalcLayout();
+    mBandMenu = ab1_->bandHeightTwips(QStringLiteral("bandMenubar"));
+    mBandToolbar = ab1_->bandHeightTwips(kToolbarBand);
+    const int screenWidth = QApplication::primaryScreen() ? QApplication::primaryScreen()->geometry().width() : 1024;
+    picToolbar_->setGeometry(0, 0, qRound(1.2 * screenWidth), twipsToPixelsY(mBandMenu + mBandToolbar));
+    ab1_->setGeometry(picToolbar_->rect());
+    picToolbar_->show();
+  });
+  step([&] {
+    sb_->resize(sb_->width(), twipsToPixelsY(285));
+    sb_->setPrgbarVisible(true);
+    sb_->setPrgbarMin(0);
+    sb_->setPrgbarMax(100);
   });
   RestoreExplorerLayout();
+  EnableItemTools(false);
+  step([&] {
+    mobjThumb->setEnsureVisibleItem(false);
+    mobjThumb->setOptionInvertLoadAWD(gblnInvertLoadAWD);
+  });
+  connect(mobjThumb.get(), &clsThumbnailBrowser::BrowseFinished, this,
+          [this](std::shared_ptr<clsFileLists> &list) {
+            mobjFileLists = list;
+            const int32_t count = list ? list->Count() : 0;
+            sb_->setCaptionSub(QString::number(count) + QStringLiteral(" File(s)"));
+            sb_->setCaptionMain(QStringLiteral("Browsing [") + mstrCurrentFolder + QStringLiteral("] finished."));
+            step([&] { toolOf(kToolbarBand, "toolAutoShow")->setEnabled(count > 0); });
+          });
+  connect(mobjThumb.get(), &clsThumbnailBrowser::Progress, this, [this](int &percent) {
+    sb_->setPrgbarPosition(percent);
+    sb_->setCaptionSub(QString::number(sb_->PrgbarPosition()) + QStringLiteral("%"));
+  });
+  connect(mobjThumb.get(), &clsThumbnailBrowser::ImgListItemSelected, this, [this](int index) {
+    if (!mobjFileLists || mobjFileLists->Count() == 0) return;
+    mlngSelectedIndex = index + 1;
+    EnableItemTools(true);
+    ShowFileInfo();
+    ShowExplorerCaption(0);
+  });
+  connect(mobjThumb.get(), &clsThumbnailBrowser::ImgListDblClick, this, [this] {
+    if (mobjFileLists && mobjFileLists->Count() > 0) OpenSelectedInViewer(mlngSelectedIndex);
+  });
+  connect(mobjThumb.get(), &clsThumbnailBrowser::ImgListKeyPress, this, [this](int &key) {
+    if (key == 13 && mobjFileLists && mobjFileLists->Count() > 0) OpenSelectedInViewer(mlngSelectedIndex);
+  });
+  connect(mobjThumb.get(), &clsThumbnailBrowser::ImgListMouseDown, this, [this](int button, int, float, float) {
+    if (button == 2) step([&] { ab1_->band(QStringLiteral("bandPopup"))->popupAtPointer(); });
+    step([&] { mobjThumb->ImgListSetFocus(); });
+  });
+  step([&] { mobjResizeLimit->StartHook(ombrix::windowHandle(this)); });
+  tmrStartUp.start();
 }
 
 void frmThumbExplorer::RestoreExplorerLayout() {
@@ -113,11 +228,45 @@ void frmThumbExplorer::RestoreExplorerLayout() {
     msngFolderWidth = 0;
   }
   msngFolderWidth = std::clamp(msngFolderWidth, 10.0, 90.0);
+  step([&] {
+    sp_->setLeftOrTopCtl(SSSplitter1_);
+    sp_->setRightOrBottomCtl(SSSplitter2_);
+    sp_->setRightOrBottomPaneVisible(true);
+  });
+  step([&] {
+    if (!mobjThumb) return;
+    mobjThumb->LoadForm();
+    if (QWidget *list = widgetFromHandle(mobjThumb->WindowHandle())) {
+      list->setParent(SSSplitter2_);
+      list->setWindowFlags(Qt::Widget);
+      SSSplitter2_->layout()->addWidget(list);
+    }
+    mobjThumb->setVisible(true);
+  });
   mblnFolderPaneDeferred = !mblnFolderVisible;
-  mintThumbColor = static_cast<int16_t>(std::clamp(number(kLayout, "ThumbColor", 4), 0.0, 4.0));
-  mintThumbSize = static_cast<int16_t>(std::clamp(number(kLayout, "ThumbSize", 2), 0.0, 6.0));
+  step([&] {
+    toolOf("bandView", "toolViewFolder")->setChecked(mblnFolderVisible);
+    toolOf(kToolbarBand, "toolOpenFolderDialog")->setEnabled(!mblnFolderVisible);
+    toolOf("bandFile", "toolOpenFolderDialog")->setEnabled(!mblnFolderVisible);
+    ab1_->recalcLayout();
+  });
+  mintThumbColor = static_cast<int16_t>(number(kLayout, "ThumbColor", 4));
+  SetThumbColor(mintThumbColor, false);
+  ApplyThumbColorMenu(mintThumbColor);
+  mintThumbSize = static_cast<int16_t>(number(kLayout, "ThumbSize", 2));
+  SetThumbSize(mintThumbSize, false);
+  ApplyThumbSizeMenu(mintThumbSize);
   mblnStatusbarVisible = flag("StatusbarVisible", true);
+  step([&] { toolOf("bandView", "toolViewStatusbar")->setChecked(mblnStatusbarVisible); });
+  ShowExplorerStatusbar(mblnStatusbarVisible);
   mblnToolbarVisible = flag("ToolbarVisible", true);
+  step([&] { toolOf("bandView", "toolViewToolbar")->setChecked(mblnToolbarVisible); });
+  ShowExplorerToolbar(mblnToolbarVisible);
+  step([&] {
+    ab1_->recalcLayout();
+    ab1_->refresh();
+  });
+  ArrangeExplorer();
   mintAutoShowInterval = static_cast<int16_t>(number(kAutoShow, "Interval", 3));
   mintAutoShowSequence = static_cast<int16_t>(number(kAutoShow, "Sequence", 0));
 
@@ -156,7 +305,9 @@ void frmThumbExplorer::SaveExplorerLayout() {
   }
   if (state == 0 || state == 2) {
     save(kLayout, "FolderVisible", Variant(mblnFolderVisible));
-    save(kLayout, "FolderWidth", Variant(msngFolderWidth));
+    double width = msngFolderWidth;
+    step([&] { width = mblnFolderVisible ? sp_->SplitterPos() : sp_->SplitterPosOld(); });
+    save(kLayout, "FolderWidth", Variant(width));
   }
   save(kLayout, "ThumbColor", Variant(mintThumbColor));
   save(kLayout, "ThumbSize", Variant(mintThumbSize));
@@ -181,8 +332,382 @@ void frmThumbExplorer::CleanUpExplorer() {
   mblnCleanedUp = true;
   step([&] { SaveExplorerLayout(); });
   step([&] { hide(); });
+  tmrStartUp.stop();
+  tmrCmdTreeStart.stop();
+  step([&] {
+    if (mobjFolderTree) mobjFolderTree->SetTreeVisible(false);
+  });
+  step([&] {
+    if (mobjThumb) mobjThumb->setVisible(false);
+  });
+  step([&] {
+    if (mobjHelp) mobjHelp->CloseHelp();
+  });
+  step([&] {
+    if (mobjResizeLimit) mobjResizeLimit->UnHook();
+  });
+  delete mobjResizeLimit.data();
+  mobjThumb.reset();
+  mobjFolderTree.reset();
+  mobjHelp.reset();
+  mobjWebPage.reset();
   mobjFileLists.reset();
   Q_EMIT CleanedUp();
+}
+
+void frmThumbExplorer::showEvent(QShowEvent *event) {
+  QMainWindow::showEvent(event);
+  if (mblnFirstActivate) FirstActivate();
+}
+
+void frmThumbExplorer::FirstActivate() {
+  if (!mblnFirstActivate || !mobjThumb) return;
+  mblnFirstActivate = false;
+  step([&] {
+    mobjFolderTree = std::make_unique<clsFolderTree>();
+    connect(mobjFolderTree.get(), &clsFolderTree::FolderTreeNodeSelect, this, &frmThumbExplorer::FolderTreeNodeSelect);
+    if (QWidget *tree = widgetFromHandle(mobjFolderTree->TreeWindowHandle())) {
+      tree->setParent(SSSplitter1_);
+      SSSplitter1_->layout()->addWidget(tree);
+    }
+    mobjFolderTree->SetTreeVisible(true);
+  });
+}
+
+void frmThumbExplorer::onStartUpTimer() {
+  step([&] {
+    sp_->setSplitterPosMin(0);
+    sp_->setSplitterPosMax(100);
+    sp_->setSplitterLink(false);
+    sp_->setSplitterPosOld(static_cast<int32_t>(roundHalfEven(msngFolderWidth)));
+    sp_->setSplitterSizeOld(50);
+    sp_->setLeftOrTopPaneVisible(mblnFolderVisible);
+  });
+  if (gblnStartedWithFile) {
+    tmrCmdTreeStart.setInterval(400);
+    tmrCmdTreeStart.start();
+  }
+}
+
+void frmThumbExplorer::onCmdTreeStart() {
+  mstrCurrentFolder = clsFile().GetPathFromFullPath(gstrCommandFile);
+  step([&] {
+    if (mobjFolderTree) mobjFolderTree->SelectFolder(mstrCurrentFolder);
+  });
+}
+
+void frmThumbExplorer::ArrangeExplorer() {
+  step([&] {
+    const double w = client_->width() * twipsPerPixelX();
+    const double h = client_->height() * twipsPerPixelY();
+    const double m = mBandMenu, t = mBandToolbar, sbh = sb_->height() * twipsPerPixelY();
+    double top, height;
+    if (mblnToolbarVisible && mblnStatusbarVisible) {
+      top = m + t;
+      height = h - (m + t) - sbh - 10;
+    } else if (mblnStatusbarVisible) {
+      top = m;
+      height = h - m - sbh - 10;
+    } else if (mblnToolbarVisible) {
+      top = m + t;
+      height = h - (m + t);
+    } else {
+      top = m;
+      height = h - m;
+    }
+    sp_->setGeometry(0, twipsToPixelsY(top), twipsToPixelsX(w), std::max(0, twipsToPixelsY(height)));
+    sb_->setGeometry(0, client_->height() - sb_->height(), client_->width(), sb_->height());
+  });
+}
+
+void frmThumbExplorer::resizeEvent(QResizeEvent *event) {
+  QMainWindow::resizeEvent(event);
+  step([&] { picToolbar_->resize(client_->width(), picToolbar_->height()); });
+  ArrangeExplorer();
+}
+
+void frmThumbExplorer::ShowFolderPane() {
+  mblnFolderVisible = true;
+  step([&] {
+    if (mblnFolderPaneDeferred) {
+      sp_->setSplitterPosOld(static_cast<int32_t>(roundHalfEven(msngFolderWidth)));
+      sp_->setSplitterSizeOld(50);
+      sp_->setLeftOrTopPaneVisible(true);
+      mblnFolderPaneDeferred = false;
+    } else {
+      sp_->setLeftOrTopPaneVisible(true);
+      sp_->setSplitterPosMin(0);
+      sp_->setSplitterPosMax(100);
+      sp_->setSplitterSize(50);
+    }
+  });
+  step([&] {
+    toolOf("bandView", "toolViewFolder")->setChecked(true);
+    toolOf(kToolbarBand, "toolOpenFolderDialog")->setEnabled(false);
+    toolOf("bandFile", "toolOpenFolderDialog")->setEnabled(false);
+    ab1_->recalcLayout();
+  });
+}
+
+void frmThumbExplorer::HideFolderPane() {
+  step([&] { sp_->setLeftOrTopPaneVisible(false); });
+  mblnFolderVisible = false;
+  step([&] {
+    toolOf("bandView", "toolViewFolder")->setChecked(false);
+    toolOf(kToolbarBand, "toolOpenFolderDialog")->setEnabled(true);
+    toolOf("bandFile", "toolOpenFolderDialog")->setEnabled(true);
+    ab1_->recalcLayout();
+  });
+}
+
+void frmThumbExplorer::ShowExplorerToolbar(bool flag) {
+  step([&] { ab1_->band(kToolbarBand)->setVisible(flag); });
+  mblnToolbarVisible = flag;
+  step([&] { ab1_->recalcLayout(); });
+  ArrangeExplorer();
+}
+
+void frmThumbExplorer::ShowExplorerStatusbar(bool flag) {
+  sb_->setVisible(flag);
+  mblnStatusbarVisible = flag;
+  ArrangeExplorer();
+}
+
+void frmThumbExplorer::EnableItemTools(bool flag) {
+  for (const char *t : {"toolView", "toolEntireScreen", "toolPrint", "toolPrintPreview", "toolProperty",
+                        "toolCopyToClipboard", "toolSaveAs"})
+    step([&] { toolOf(kToolbarBand, t)->setEnabled(flag); });
+  step([&] { toolOf("bandEdit", "toolCopyToClipboard")->setEnabled(flag); });
+  step([&] { ab1_->recalcLayout(); });
+}
+
+void frmThumbExplorer::startBrowse(const QString &folder) {
+  ++mintBrowseCount;
+  step([&] { mobjThumb->StartBrowse(folder); });
+}
+
+void frmThumbExplorer::FolderTreeNodeSelect(const QString &strPath) {
+  step([&] { mobjFolderTree->SetTreeEnabled(false); });
+  if (!strPath.isEmpty()) {
+    step([&] {
+      mobjFolderTree->SetTreePointer(11);
+      mobjFolderTree->SetTreeReady(false);
+    });
+    EnableItemTools(false);
+    sb_->setCaptionSub(QString());
+    sb_->setCaptionMain(QStringLiteral("Browsing [") + strPath + QStringLiteral("] in progress."));
+    mstrCurrentFolder = strPath;
+    ShowExplorerCaption(1);
+    startBrowse(strPath);
+    step([&] {
+      if (!mobjFolderTree) return;
+      mobjFolderTree->SetTreePointer(0);
+      mobjFolderTree->SetTreeReady(true);
+    });
+  } else {
+    EnableItemTools(false);
+    step([&] { toolOf(kToolbarBand, "toolAutoShow")->setEnabled(false); });
+    sb_->setCaptionSub(QString());
+    sb_->setCaptionMain(QString());
+    ShowExplorerCaption(2);
+    mstrCurrentFolder.clear();
+    startBrowse(QString());
+  }
+  step([&] {
+    if (mobjFolderTree) mobjFolderTree->SetTreeEnabled(true);
+  });
+}
+
+std::shared_ptr<clsFileList> frmThumbExplorer::FileListSelectedItem() const {
+  if (!mobjFileLists) return nullptr;
+  try {
+    return mobjFileLists->Item(Variant(mlngSelectedIndex));
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void frmThumbExplorer::ShowExplorerCaption(int mode) {
+  if (mode == 0) {
+    if (const auto r = FileListSelectedItem()) setWindowTitle(QStringLiteral("Ombrix : ") + r->FileName);
+  } else if (mode == 1) {
+    setWindowTitle(QStringLiteral("Ombrix : ") + clsFile().AddBackslash(mstrCurrentFolder, QString(kSeparator)));
+  } else {
+    setWindowTitle(QStringLiteral("Ombrix"));
+  }
+}
+
+void frmThumbExplorer::ShowFileInfo() {
+  const auto r = FileListSelectedItem();
+  if (!r) return;
+  sb_->setCaptionMain(clsFile().GetFileNameFromFullPath(r->FileName) + " : " + QString::number(r->InfoWidth) + "x" +
+                      QString::number(r->InfoHeight) + " pixels : " + QString::number(r->InfoBits) + " bits : " +
+                      QString::number(r->InfoSizeDisk) + " bytes : " + r->ModifyDate.toText() + " modified");
+}
+
+void frmThumbExplorer::SetThumbSize(int16_t intSize, bool) {
+  step([&] { toolOf(kToolbarBand, "toolThumbSizeCombo")->setListIndex(intSize); });
+  step([&] { ab1_->recalcLayout(); });
+  if (intSize >= 0 && intSize <= 6 && mobjThumb) {
+    mobjThumb->setImgListItemHeight(kThumbSizes[intSize]);
+    mobjThumb->setImgListItemWidth(kThumbSizes[intSize]);
+  }
+}
+
+void frmThumbExplorer::SetThumbColor(int16_t intColor, bool) {
+  step([&] { toolOf(kToolbarBand, "toolThumbColorCombo")->setListIndex(intColor); });
+  step([&] { ab1_->recalcLayout(); });
+  if (intColor >= 0 && intColor <= 4 && mobjThumb) mobjThumb->setImgListItemColorDepth(intColor);
+}
+
+void frmThumbExplorer::ApplyThumbSizeMenu(int16_t index) {
+  for (int i = 0; i <= 6; ++i)
+    step([&] { toolOf("bandThumbSize", QStringLiteral("toolThumbSize%1").arg(i))->setChecked(i == index); });
+  mintThumbSize = index;
+}
+
+void frmThumbExplorer::ApplyThumbColorMenu(int16_t index) {
+  for (int i = 0; i <= 4; ++i)
+    step([&] { toolOf("bandThumbColor", QStringLiteral("toolThumbColor%1").arg(i))->setChecked(i == index); });
+  mintThumbColor = index;
+}
+
+void frmThumbExplorer::onComboChange(bands::Tool *tool) {
+  if (mblnComboChangeLocked || !tool) return;
+  mblnComboChangeLocked = true;
+  const int16_t index = static_cast<int16_t>(tool->listIndex());
+  if (tool->name() == QLatin1String("toolThumbSizeCombo")) {
+    ApplyThumbSizeMenu(index);
+    SetThumbSize(index, true);
+  } else if (tool->name() == QLatin1String("toolThumbColorCombo")) {
+    ApplyThumbColorMenu(index);
+    SetThumbColor(index, true);
+  } else {
+    return;
+  }
+  startBrowse(mstrCurrentFolder);
+}
+
+void frmThumbExplorer::onBandOpen(bands::Band *band) {
+  const auto r = FileListSelectedItem();
+  const bool many = r && r->InfoTotalPages > 1;
+  step([&] {
+    if (band->name() == QLatin1String("bandPrint")) {
+      band->tool("toolPrintFirstPage")->setEnabled(true);
+      band->tool("toolPrintDialog")->setEnabled(true);
+      band->tool("toolPrintAllPages")->setEnabled(many);
+    } else if (band->name() == QLatin1String("bandPrintPreview")) {
+      band->tool("toolPrintPreviewFirstPage")->setEnabled(true);
+      band->tool("toolPrintPreviewAllPages")->setEnabled(many);
+    }
+  });
+}
+
+void frmThumbExplorer::RunTool(const QString &band, const QString &tool) { onToolClick(toolOf(band, tool)); }
+
+void frmThumbExplorer::onToolClick(bands::Tool *tool) {
+  if (!tool) return;
+  const QString name = tool->name();
+  const auto notice = [this](const QString &text, int32_t style) {
+    ui::messageBox(text, style, QStringLiteral("Notice"), this);
+  };
+  try {
+    if (name == "toolOpenImageFile") {
+      auto list = std::make_shared<clsFileLists>();
+      bool ok = false;
+      clsImageFileDialog().OpenImageFiles(*list, ombrix::windowHandle(this), ok);
+      if (ok) {
+        ImageViewer().GetFileLists(list);
+        hide();
+        Wait(20);
+        ImageViewer().FileOpenSelected(1);
+      }
+    } else if (name == "toolSaveAs" || name == "toolConvertImageFile") {
+      QString saved;
+      bool ok = false;
+      if (name == "toolSaveAs") {
+        const auto r = (mobjFileLists && mobjFileLists->Count() > 0) ? FileListSelectedItem() : nullptr;
+        clsImageFileDialog().SaveImageFileAs(r ? r->FileName : QString(), saved, ombrix::windowHandle(this), ok);
+      } else {
+        clsImageFileDialog().ConvertImageFile(saved, ombrix::windowHandle(this), ok);
+      }
+      if (ok) notice(saved + " is successfully saved.", ui::mbOKOnly);
+    } else if (name == "toolOpenFolderDialog") {
+      clsFolderDialog dialog;
+      dialog.ShowFolderDialog(mstrCurrentFolder, ombrix::windowHandle(this), QStringLiteral("Select a folder"), 1);
+      if (dialog.FolderDialogOk()) {
+        mstrCurrentFolder = dialog.SelectedFolder().trimmed();
+        if (mobjFolderTree) {
+          mobjFolderTree->SelectFolder(mstrCurrentFolder);
+          mobjFolderTree->RefreshTree();
+        }
+      }
+    } else if (name == "toolViewFolder") {
+      tool->setChecked(!tool->checked());
+      if (tool->checked()) ShowFolderPane();
+      else HideFolderPane();
+    } else if (name == "toolFolderRefresh") {
+      if (mobjFolderTree) mobjFolderTree->RefreshTree();
+    } else if (name == "toolCopyToClipboard") {
+      const auto r = FileListSelectedItem();
+      if (!r || ImageViewer().CopyToClipboardSilent(r->FileName) != 0)
+        notice(QStringLiteral("Fail to copy image to clipboard"), ui::mbCritical);
+    } else if (name == "toolView" || name == "toolEntireScreen") {
+      hide();
+      frmImageViewer &viewer = ImageViewer();
+      viewer.GetFileLists(mobjFileLists);
+      viewer.FileOpenSelected(mlngSelectedIndex);
+      viewer.EntireScreen(name == "toolEntireScreen");
+      viewer.show();
+    } else if (name == "toolAutoShow") {
+      if (!mobjFileLists || mobjFileLists->Count() == 0)
+        notice(QStringLiteral("There is no file to show."), ui::mbExclamation);
+      // The slide view settings dialog comes with the slide view.
+    } else if (name == "toolProperty") {
+      if (const auto r = FileListSelectedItem()) ShowPropertyDialog(this, *r);
+    } else if (name.startsWith("toolThumbSize") && name.size() == 14 && name.back().isDigit()) {
+      mblnComboChangeLocked = true;
+      const int16_t n = static_cast<int16_t>(name.back().digitValue());
+      ApplyThumbSizeMenu(n);
+      SetThumbSize(n, true);
+      startBrowse(mstrCurrentFolder);
+    } else if (name.startsWith("toolThumbColor") && name.size() == 15 && name.back().isDigit()) {
+      mblnComboChangeLocked = true;
+      const int16_t n = static_cast<int16_t>(name.back().digitValue());
+      ApplyThumbColorMenu(n);
+      SetThumbColor(n, true);
+      startBrowse(mstrCurrentFolder);
+      mblnComboChangeLocked = false;
+    } else if (name == "toolViewToolbar") {
+      tool->setChecked(!tool->checked());
+      ShowExplorerToolbar(tool->checked());
+    } else if (name == "toolViewStatusbar") {
+      tool->setChecked(!tool->checked());
+      ShowExplorerStatusbar(tool->checked());
+    } else if (name == "toolHelpContents") {
+      if (mblnHelpAvailable) mobjHelp->ShowHelpContents();
+      else ui::messageBox(QStringLiteral("Ombrix Help file is not available."), ui::mbOKOnly, QString(), this);
+    } else if (name == "toolZentrel") {
+      if (!mobjWebPage->OpenWebPage(clsWebPage::MakerAddress()))
+        notice(QStringLiteral("Fail to connect web page"), ui::mbExclamation);
+    } else if (name == "toolAbout") {
+      ui::messageBox(QStringLiteral("Ombrix\nVersion ") + QCoreApplication::applicationVersion() +
+                         QStringLiteral("\n\nA fast image viewer."),
+                     ui::mbInformation, QStringLiteral("About  Ombrix"), this);
+    } else if (name == "toolExit") {
+      tmrUnload.start();
+    }
+    // Printing and the slide view come with their own windows; their tools do nothing yet.
+  } catch (...) {
+  }
+}
+
+void frmThumbExplorer::OpenSelectedInViewer(int32_t index) {
+  hide();
+  Wait(20);
+  frmImageViewer &viewer = ImageViewer();
+  viewer.GetFileLists(mobjFileLists);
+  viewer.FileOpenSelected(index);
 }
 
 void frmThumbExplorer::OpenInViewer(const std::shared_ptr<clsFileLists> &list, int32_t itemSelected) {

@@ -4,14 +4,31 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QRectF>
+#include <QTimer>
 #include <memory>
 
 class QCloseEvent;
+class QResizeEvent;
+class QShowEvent;
 
 namespace ombrix {
 
 class clsFileLists;
+struct clsFileList;
+class clsThumbnailBrowser;
+class clsFolderTree;
+class clsFormResizeLimit;
+class clsHelpLauncher;
+class clsWebPage;
+class ctlSplitter;
+class ctrStatusbar;
+namespace bands {
+class BandControl;
+class Band;
+class Tool;
+}  // namespace bands
 
 class frmThumbExplorer : public QMainWindow {
   Q_OBJECT
@@ -29,6 +46,27 @@ class frmThumbExplorer : public QMainWindow {
 
   // Explorer to viewer: hides itself, hands the list to the viewer and opens the item there.
   void OpenInViewer(const std::shared_ptr<clsFileLists> &list, int32_t itemSelected);
+  void OpenSelectedInViewer(int32_t index);
+
+  // Layout and the View commands.
+  void ArrangeExplorer();
+  void ShowFolderPane();
+  void HideFolderPane();
+  void ShowExplorerToolbar(bool flag);
+  void ShowExplorerStatusbar(bool flag);
+  // Browsing and selection.
+  void FolderTreeNodeSelect(const QString &strPath);
+  std::shared_ptr<clsFileList> FileListSelectedItem() const;
+  void SetThumbSize(int16_t intSize, bool blnEventFire);
+  void SetThumbColor(int16_t intColor, bool blnEventFire);
+  void ApplyThumbSizeMenu(int16_t index);
+  void ApplyThumbColorMenu(int16_t index);
+  void ShowExplorerCaption(int mode);
+  void ShowFileInfo();
+  void EnableItemTools(bool flag);
+  void RunTool(const QString &band, const QString &tool);
+  // Number of browses started (for tests of the one-re-browse rule).
+  int BrowseCount() const { return mintBrowseCount; }
   // The viewer's ExitRasterViewerAction: hide the viewer out of sight, show the explorer again.
   void ExitRasterViewerAction();
 
@@ -45,6 +83,12 @@ class frmThumbExplorer : public QMainWindow {
   int16_t AutoShowSequence() const { return mintAutoShowSequence; }
   QRectF WorkArea() const { return mWorkArea; }
   const std::shared_ptr<clsFileLists> &FileLists() const { return mobjFileLists; }
+  int32_t SelectedIndex() const { return mlngSelectedIndex; }
+  bands::BandControl *ab1() const { return ab1_; }
+  ctrStatusbar *sb() const { return sb_; }
+  ctlSplitter *sp() const { return sp_; }
+  clsThumbnailBrowser *Thumb() const { return mobjThumb.get(); }
+  clsFolderTree *FolderTree() const { return mobjFolderTree.get(); }
 
  Q_SIGNALS:
   // Raised when the clean-up has run (once per window).
@@ -52,8 +96,38 @@ class frmThumbExplorer : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  void showEvent(QShowEvent *event) override;
 
  private:
+  void FirstActivate();
+  void onStartUpTimer();
+  void onCmdTreeStart();
+  void onToolClick(bands::Tool *tool);
+  void onBandOpen(bands::Band *band);
+  void onComboChange(bands::Tool *tool);
+  void startBrowse(const QString &folder);
+  bands::Tool *toolOf(const QString &band, const QString &tool) const;
+
+  QWidget *client_ = nullptr;
+  QWidget *picToolbar_ = nullptr;
+  bands::BandControl *ab1_ = nullptr;
+  ctlSplitter *sp_ = nullptr;
+  QWidget *SSSplitter1_ = nullptr;
+  QWidget *SSSplitter2_ = nullptr;
+  ctrStatusbar *sb_ = nullptr;
+  QTimer tmrStartUp;
+  QTimer tmrCmdTreeStart;
+  QTimer tmrUnload;
+  std::unique_ptr<clsThumbnailBrowser> mobjThumb;
+  std::unique_ptr<clsFolderTree> mobjFolderTree;
+  std::unique_ptr<clsHelpLauncher> mobjHelp;
+  std::unique_ptr<clsWebPage> mobjWebPage;
+  QPointer<clsFormResizeLimit> mobjResizeLimit;
+  double mBandMenu = 0;
+  double mBandToolbar = 0;
+  int32_t mlngSelectedIndex = 0;
+  int mintBrowseCount = 0;
   QString mstrCurrentFolder;
   bool mblnFolderVisible = true;
   double msngFolderWidth = 25;

@@ -18,6 +18,7 @@ const char *kUsage =
 }  // namespace
 
 int main(int argc, char **argv) {
+  ombrix::processClock();  // starts the clock of the timing log
   QStringList args;
   for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
   // Only a whole command line of one of these is an option; anything else names a file.

@@ -1,6 +1,7 @@
 #include "mdlmain.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 
@@ -21,6 +22,15 @@ QPointer<frmThumbExplorer> gExplorer;
 QPointer<frmImageViewer> gViewer;
 bool gQuitOnProgramClosed = false;
 }  // namespace
+
+const QElapsedTimer &processClock() {
+  static QElapsedTimer clock = [] {
+    QElapsedTimer t;
+    t.start();
+    return t;
+  }();
+  return clock;
+}
 
 void programClosed() {
   if (gQuitOnProgramClosed) QCoreApplication::exit(0);

@@ -2,6 +2,7 @@
 // of the two main windows, and owns the state both windows share and the closing protocol.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -50,6 +51,9 @@ void UnloadViewer();
 // ends the event loop when quitting on close is enabled (the program; tests leave it off).
 void programClosed();
 void setQuitOnProgramClosed(bool enabled);
+
+// Time since the program started (for the timing log "ombrix.timing").
+const QElapsedTimer &processClock();
 
 // Waits between visual steps: processes pending events for at most the given time.
 void Wait(int milliseconds);

@@ -84,19 +84,19 @@ TEST_F(ExplorerLayout, MaximizedKeepsTheLastNormalGeometry) {
   clsAppSettings s = store();
   s.SaveSetting("TbLayout", "Left", Variant(int32_t(1500)));
   s.SaveSetting("TbLayout", "Top", Variant(int32_t(900)));
-  s.SaveSetting("TbLayout", "Width", Variant(int32_t(6000)));
+  s.SaveSetting("TbLayout", "Width", Variant(int32_t(9600)));
   s.SaveSetting("TbLayout", "Height", Variant(int32_t(4500)));
   Main({});
   frmThumbExplorer &w = ThumbExplorer();
   const QRectF g = outerGeometryTwips(&w);
   EXPECT_NEAR(g.left(), 1500, 15);
-  EXPECT_NEAR(g.width(), 6000, 15);
+  EXPECT_NEAR(g.width(), 9600, 15);
   w.setWindowState(Qt::WindowMaximized);
   w.setCurrentFolder("/x/");
   UnloadExplorer();
   EXPECT_EQ(s.GetSetting("TbLayout", "WindowState"), Variant(int32_t(2)));
   EXPECT_EQ(s.GetSetting("TbLayout", "Left"), Variant(int32_t(1500)));
-  EXPECT_EQ(s.GetSetting("TbLayout", "Width"), Variant(int32_t(6000)));
+  EXPECT_EQ(s.GetSetting("TbLayout", "Width"), Variant(int32_t(9600)));
 
   resetProgramState();
   Main({});
