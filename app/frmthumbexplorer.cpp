@@ -372,6 +372,17 @@ void frmThumbExplorer::FirstActivate() {
     }
     mobjFolderTree->SetTreeVisible(true);
   });
+  // The tree opens at the folder browsed last (the command-line file's folder comes later, from
+  // its own timer); its selection starts the browse.
+  if (!gblnStartedWithFile && !mstrCurrentFolder.isEmpty()) {
+    QString folder = mstrCurrentFolder;
+    if (folder.size() > 1 && folder.endsWith(kSeparator)) folder.chop(1);
+    QTimer::singleShot(0, this, [this, folder] {
+      step([&] {
+        if (mobjFolderTree) mobjFolderTree->SelectFolder(folder);
+      });
+    });
+  }
 }
 
 void frmThumbExplorer::onStartUpTimer() {

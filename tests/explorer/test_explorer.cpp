@@ -10,6 +10,7 @@
 #include "app/mdlmain.h"
 #include "filedata/filerecords.h"
 #include "outside/foldertree.h"
+#include "settings/clsregistry.h"
 #include "platform/bands/bandcontrol.h"
 #include "statusbar/ctrstatusbar.h"
 #include "testutil.h"
@@ -131,4 +132,20 @@ TEST_F(Explorer, TreeSelectionBrowses) {
   QTRY_COMPARE_WITH_TIMEOUT(e->CurrentFolder(), dir.path(), 5000);
   ASSERT_TRUE(e->FileLists());
   EXPECT_EQ(e->FileLists()->Count(), 2);
+}
+
+TEST(ExplorerStart, OpensTheFolderBrowsedLast) {
+  QTemporaryDir dir;
+  QFile::copy(testutil::corpusFile("good/hopper.png"), dir.filePath("a.png"));
+  clsRegistry r;
+  r.setClassKey(HKEY_LOCAL_MACHINE);
+  r.setSectionKey("SOFTWARE\\Zentrel\\Ombrix 1\\TbPath");
+  r.setValueKey("Browse");
+  r.setValueType(REG_SZ);
+  r.setValue(Variant(dir.path() + "/" + QString(17, '/')));
+  Main({});
+  frmThumbExplorer &e = ThumbExplorer();
+  QTRY_VERIFY_WITH_TIMEOUT(e.FileLists() && e.FileLists()->Count() == 1, 5000);
+  EXPECT_EQ(e.sb()->CaptionMain(), "Browsing [" + dir.path() + "] finished.");
+  resetProgramState();
 }
