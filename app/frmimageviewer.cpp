@@ -27,6 +27,7 @@
 #include "picbox/ctlpicbox.h"
 #include "platform/bands/bandcontrol.h"
 #include "platform/bands/windowbands.h"
+#include "platform/rasterview/pageprefetch.h"
 #include "platform/ui/dialogs.h"
 #include "platform/win/metrics.h"
 #include "platform/win/window.h"
@@ -423,6 +424,35 @@ void frmImageViewer::FileOpenSelected(int32_t lngItemSelected) {
     step([&] { pb1_->setSnapWindowToBitmap(true); });
     mblnZoomWithSnapWindow = true;
   }
+  prefetchNeighbours();
+}
+
+void frmImageViewer::prefetchNeighbours() {
+  // The files a next or previous step shows are decoded in the background meanwhile; anything else
+  // still queued or cached is dropped.
+  step([&] {
+    if (!mobjFileLists) return;
+    const int32_t count = mobjFileLists->Count();
+    QStringList keep;
+    if (const auto r = currentRecord()) keep << (r->CacheFileName.isEmpty() ? r->FileName : r->CacheFileName);
+    QList<std::shared_ptr<clsFileList>> next;
+    for (const int32_t stepBy : {+1, -1}) {
+      const int32_t n = WrapIndex(mlngItemSelected, count, stepBy);
+      if (n == mlngItemSelected) continue;
+      const auto r = mobjFileLists->Item(Variant(n));
+      const QString path = r->CacheFileName.isEmpty() ? r->FileName : r->CacheFileName;
+      keep << path;
+      next << r;
+    }
+    PagePrefetch &cache = PagePrefetch::instance();
+    cache.keepOnly(keep);
+    for (const auto &r : next) {
+      const QString path = r->CacheFileName.isEmpty() ? r->FileName : r->CacheFileName;
+      // Vector pages depend on the view's rasterising settings: they are drawn when shown.
+      if (raster::fileInfo(path, std::max(1, r->InfoPage)).isVector) continue;
+      cache.prefetch(path, std::max(1, r->InfoPage), pb1_->ImageColorBit());
+    }
+  });
 }
 
 void frmImageViewer::applyPageTools() {
@@ -553,11 +583,19 @@ int32_t frmImageViewer::WrapIndex(int32_t index, int32_t count, int32_t step) {
 
 void frmImageViewer::StepFile(int32_t stepBy) {
   if (mblnMagnifyGlass || !mobjFileLists) return;
+  QElapsedTimer stepClock;
+  stepClock.start();
   const int32_t n = WrapIndex(mlngItemSelected, mobjFileLists->Count(), stepBy);
   if (n == mlngItemSelected) return;
   mlngItemSelected = n;
   FileOpenSelected(n);
   step([&] { pb1_->setFocus(); });
+  if (lcTiming().isInfoEnabled()) {
+    const qint64 opened = stepClock.elapsed();
+    QTimer::singleShot(0, this, [opened, stepClock] {
+      qCInfo(lcTiming) << "step opened in" << opened << "ms; shown in" << stepClock.elapsed() << "ms";
+    });
+  }
 }
 
 void frmImageViewer::ShowFirstFile() {

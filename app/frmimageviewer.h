@@ -116,6 +116,7 @@ class frmImageViewer : public QMainWindow {
   void onWheel(int32_t delta);
   void stopSlideView();
   void openItemPage();
+  void prefetchNeighbours();
   void applyPageTools();
   void snapCheck();
   void KeepPointerOnTool(bands::Tool *tool);

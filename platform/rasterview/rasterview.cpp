@@ -1,5 +1,7 @@
 #include "platform/rasterview/rasterview.h"
 
+#include "platform/rasterview/pageprefetch.h"
+
 #include <QCoreApplication>
 #include <QCursor>
 #include <QThreadPool>
@@ -135,6 +137,12 @@ void RasterView::load(const QString &path, int bitsPerPixel, int page, int count
     throw ComponentError(raster::kRasterErrorBase + int(raster::Result::InvalidArgument),
                          QString::fromLatin1(raster::kRasterErrorSource),
                          QStringLiteral("Only one page can be loaded into the view at a time (asked for %1).").arg(count));
+  // A page decoded ahead of time (the viewer prefetches its neighbours) is taken as it is.
+  QImage prefetched = PagePrefetch::instance().take(path, page, bitsPerPixel);
+  if (!prefetched.isNull()) {
+    newBitmap(prefetched);
+    return;
+  }
   raster::LoadOptions options;
   options.vector = vector_;
   newBitmap(raster::loadPage(path, page, bitsPerPixel, options));

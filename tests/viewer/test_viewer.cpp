@@ -11,6 +11,7 @@
 #include "filedata/filerecords.h"
 #include "picbox/ctlpicbox.h"
 #include "platform/bands/bandcontrol.h"
+#include "platform/rasterview/pageprefetch.h"
 #include "platform/ui/dialogs.h"
 #include "settings/clsappsettings.h"
 #include "statusbar/ctrstatusbar.h"
@@ -242,4 +243,16 @@ TEST_F(Viewer, ViewTogglesAreSavedAtCleanUp) {
   EXPECT_EQ(s.GetSetting("SvLayout", "StatusbarVisible"), Variant(QStringLiteral("False")));
   EXPECT_EQ(s.GetSetting("SvLayout", "ToolbarVisible"), Variant(QStringLiteral("True")));
   EXPECT_EQ(s.GetSetting("FvLayout", "FilenameVisible"), Variant(QStringLiteral("False")));
+}
+
+TEST_F(Viewer, NeighboursAreDecodedAhead) {
+  PagePrefetch::instance().clear();
+  v->GetFileLists(listOf({"hopper.png", "hopper.bmp", "hopper.gif"}));
+  v->FileOpenSelected(1);
+  QTRY_COMPARE_WITH_TIMEOUT(PagePrefetch::instance().pending(), 0, 10000);
+  EXPECT_GT(PagePrefetch::instance().cachedBytes(), 0);  // items 2 and 3 (the wrap-around neighbour)
+  v->StepFile(+1);  // takes item 2 from the cache, then prefetches around it
+  QTRY_COMPARE_WITH_TIMEOUT(PagePrefetch::instance().pending(), 0, 10000);
+  EXPECT_TRUE(v->windowTitle().endsWith("/hopper.bmp"));
+  EXPECT_EQ(v->pb1()->GetPicture().size(), QSize(128, 128));
 }

@@ -1,0 +1,171 @@
+#include "pageprefetch.h"
+
+#include <QFileInfo>
+#include <QThreadPool>
+#include <condition_variable>
+#include <list>
+#include <mutex>
+
+namespace ombrix {
+
+namespace {
+
+struct Key {
+  QString path;
+  int page;
+  int bits;
+  qint64 size;
+  qint64 mtime;
+  bool operator==(const Key &o) const {
+    return path == o.path && page == o.page && bits == o.bits && size == o.size && mtime == o.mtime;
+  }
+};
+
+Key keyFor(const QString &path, int page, int bits) {
+  const QFileInfo fi(path);
+  return Key{fi.absoluteFilePath(), page, bits, fi.size(), fi.lastModified().toMSecsSinceEpoch()};
+}
+
+struct Entry {
+  Key key;
+  enum class Status { Queued, Running, Done, Cancelled } status = Status::Queued;
+  QImage image;
+};
+
+}  // namespace
+
+struct PagePrefetch::State {
+  mutable std::mutex mutex;
+  std::condition_variable changed;
+  std::list<std::shared_ptr<Entry>> entries;  // oldest first
+  int64_t budget = int64_t(512) * 1024 * 1024;
+  QThreadPool pool;
+
+  int64_t bytesLocked() const {
+    int64_t total = 0;
+    for (const auto &e : entries)
+      if (e->status == Entry::Status::Done) total += e->image.sizeInBytes();
+    return total;
+  }
+  void trimLocked() {
+    while (bytesLocked() > budget) {
+      auto it = std::find_if(entries.begin(), entries.end(),
+                             [](const auto &e) { return e->status == Entry::Status::Done; });
+      if (it == entries.end()) break;
+      entries.erase(it);
+    }
+  }
+};
+
+PagePrefetch &PagePrefetch::instance() {
+  static PagePrefetch prefetch;
+  return prefetch;
+}
+
+PagePrefetch::PagePrefetch() : d(new State) {
+  // One decode at a time beside the UI thread: the page being shown keeps the other core.
+  d->pool.setMaxThreadCount(1);
+}
+
+void PagePrefetch::prefetch(const QString &path, int page, int bitsPerPixel, const raster::LoadOptions &options) {
+  if (path.isEmpty() || !QFileInfo(path).isFile()) return;
+  const Key key = keyFor(path, page, bitsPerPixel);
+  auto entry = std::make_shared<Entry>();
+  entry->key = key;
+  {
+    std::lock_guard lock(d->mutex);
+    for (const auto &e : d->entries)
+      if (e->key == key && e->status != Entry::Status::Cancelled) return;
+    d->entries.push_back(entry);
+  }
+  d->pool.start([this, entry, options] {
+    {
+      std::lock_guard lock(d->mutex);
+      if (entry->status == Entry::Status::Cancelled) return;
+      entry->status = Entry::Status::Running;
+    }
+    QImage image;
+    try {
+      image = raster::loadPage(entry->key.path, entry->key.page, entry->key.bits, options);
+    } catch (...) {
+      image = QImage();  // the viewer's own load reports the failure
+    }
+    {
+      std::lock_guard lock(d->mutex);
+      if (image.isNull() || entry->status == Entry::Status::Cancelled) {
+        d->entries.remove(entry);
+      } else {
+        entry->image = std::move(image);
+        entry->status = Entry::Status::Done;
+        d->trimLocked();
+      }
+    }
+    d->changed.notify_all();
+  });
+}
+
+QImage PagePrefetch::take(const QString &path, int page, int bitsPerPixel) {
+  if (path.isEmpty()) return {};
+  const Key key = keyFor(path, page, bitsPerPixel);
+  std::unique_lock lock(d->mutex);
+  for (;;) {
+    auto it = std::find_if(d->entries.begin(), d->entries.end(), [&](const auto &e) {
+      return e->key == key && e->status != Entry::Status::Cancelled;
+    });
+    if (it == d->entries.end()) return {};
+    auto entry = *it;
+    if (entry->status == Entry::Status::Done) {
+      d->entries.erase(it);
+      return std::move(entry->image);
+    }
+    if (entry->status == Entry::Status::Queued) {
+      // Not started yet: the caller decodes it now rather than wait behind other work.
+      entry->status = Entry::Status::Cancelled;
+      d->entries.erase(it);
+      return {};
+    }
+    d->changed.wait(lock);  // running: its result comes sooner than a second decode
+  }
+}
+
+void PagePrefetch::keepOnly(const QStringList &paths) {
+  QStringList absolute;
+  for (const QString &p : paths) absolute << QFileInfo(p).absoluteFilePath();
+  std::lock_guard lock(d->mutex);
+  for (auto it = d->entries.begin(); it != d->entries.end();) {
+    if (absolute.contains((*it)->key.path)) {
+      ++it;
+      continue;
+    }
+    if ((*it)->status == Entry::Status::Running) {
+      (*it)->status = Entry::Status::Cancelled;  // its result is dropped when it arrives
+      ++it;
+    } else {
+      (*it)->status = Entry::Status::Cancelled;
+      it = d->entries.erase(it);
+    }
+  }
+}
+
+void PagePrefetch::clear() { keepOnly({}); }
+
+void PagePrefetch::setBudget(int64_t bytes) {
+  std::lock_guard lock(d->mutex);
+  d->budget = bytes;
+  d->trimLocked();
+}
+
+int64_t PagePrefetch::cachedBytes() const {
+  std::lock_guard lock(d->mutex);
+  return d->bytesLocked();
+}
+
+int PagePrefetch::pending() const {
+  std::lock_guard lock(d->mutex);
+  int n = 0;
+  for (const auto &e : d->entries)
+    if (e->status == Entry::Status::Queued || e->status == Entry::Status::Running) ++n;
+  return n;
+}
+
+}  // namespace ombrix

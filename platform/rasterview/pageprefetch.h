@@ -1,0 +1,43 @@
+// PagePrefetch: decodes the pages a viewer is likely to show next on worker threads, so that
+// stepping to the next or previous file shows a page that is already decoded.
+//
+// Contract:
+// - prefetch() queues decodes; entries are keyed by path, page, bits per pixel and the file's size
+//   and modification time, so a file changed on disk is never served from the cache.
+// - take() hands out a decoded page once (waiting for a decode of that page already running rather
+//   than decoding it twice), or a null image when the page is not cached or not being decoded; the
+//   caller then loads it itself. A failed decode is not cached: the caller's own load reports it.
+// - keepOnly() drops everything else: cached images and queued decodes that have not started are
+//   cancelled (the user moved on). Memory is bounded by a byte budget; the oldest entries go first.
+// Thread-safe; one process-wide instance.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+#include "platform/raster/rasterengine.h"
+
+namespace ombrix {
+
+class PagePrefetch {
+ public:
+  static PagePrefetch &instance();
+
+  void prefetch(const QString &path, int page, int bitsPerPixel, const raster::LoadOptions &options = {});
+  QImage take(const QString &path, int page, int bitsPerPixel);
+  void keepOnly(const QStringList &paths);
+  void clear();
+  // Byte budget of the cache (default 512 MiB).
+  void setBudget(int64_t bytes);
+  int64_t cachedBytes() const;
+  int pending() const;
+
+ private:
+  PagePrefetch();
+  struct State;
+  State *d;
+};
+
+}  // namespace ombrix

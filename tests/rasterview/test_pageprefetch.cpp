@@ -1,0 +1,83 @@
+// Pages decoded ahead of time: served once, never stale, dropped when the user moves on.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <thread>
+
+#include "platform/raster/rasterengine.h"
+#include "platform/rasterview/pageprefetch.h"
+#include "testutil.h"
+
+using namespace ombrix;
+
+namespace {
+void waitIdle() {
+  QTRY_COMPARE_WITH_TIMEOUT(PagePrefetch::instance().pending(), 0, 10000);
+}
+}  // namespace
+
+TEST(PagePrefetch, ServesADecodedPageOnceAndOnlyWhileTheFileIsUnchanged) {
+  QTemporaryDir dir;
+  const QString a = dir.filePath("a.png");
+  ASSERT_TRUE(QFile::copy(testutil::corpusFile("good/hopper.png"), a));
+  PagePrefetch &cache = PagePrefetch::instance();
+  cache.clear();
+  cache.prefetch(a, 1, 0);
+  waitIdle();
+  const QImage first = cache.take(a, 1, 0);
+  ASSERT_FALSE(first.isNull());
+  EXPECT_EQ(first, raster::loadPage(a, 1, 0));
+  EXPECT_TRUE(cache.take(a, 1, 0).isNull());  // handed out once
+
+  cache.prefetch(a, 1, 0);
+  waitIdle();
+  // The file is replaced by another image: the cached page must not be served.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  QFile::remove(a);
+  ASSERT_TRUE(QFile::copy(testutil::corpusFile("good/hopper.bmp"), a));
+  QFile f(a);
+  f.open(QIODevice::Append);
+  f.write(QByteArray(7, '\0'));  // a different size as well as a new time
+  f.close();
+  EXPECT_TRUE(cache.take(a, 1, 0).isNull());
+  // A different depth is a different page.
+  cache.prefetch(a, 1, 8);
+  waitIdle();
+  EXPECT_TRUE(cache.take(a, 1, 0).isNull());
+  EXPECT_FALSE(cache.take(a, 1, 8).isNull());
+}
+
+TEST(PagePrefetch, KeepOnlyDropsOthersAndFailuresAreNotCached) {
+  QTemporaryDir dir;
+  const QString a = dir.filePath("a.png"), b = dir.filePath("b.png"), bad = dir.filePath("bad.png");
+  ASSERT_TRUE(QFile::copy(testutil::corpusFile("good/hopper.png"), a));
+  ASSERT_TRUE(QFile::copy(testutil::corpusFile("good/hopper.png"), b));
+  QFile f(bad);
+  f.open(QIODevice::WriteOnly);
+  f.write("\x89PNG\r\n\x1a\n damaged");
+  f.close();
+  PagePrefetch &cache = PagePrefetch::instance();
+  cache.clear();
+  for (const QString &p : {a, b, bad}) cache.prefetch(p, 1, 0);
+  waitIdle();
+  EXPECT_TRUE(cache.take(bad, 1, 0).isNull());
+  cache.keepOnly({b});
+  EXPECT_TRUE(cache.take(a, 1, 0).isNull());
+  EXPECT_FALSE(cache.take(b, 1, 0).isNull());
+  EXPECT_EQ(cache.cachedBytes(), 0);
+}
+
+TEST(PagePrefetch, BudgetBoundsMemory) {
+  QTemporaryDir dir;
+  PagePrefetch &cache = PagePrefetch::instance();
+  cache.clear();
+  cache.setBudget(1);  // smaller than any page
+  const QString a = dir.filePath("a.png");
+  ASSERT_TRUE(QFile::copy(testutil::corpusFile("good/hopper.png"), a));
+  cache.prefetch(a, 1, 0);
+  waitIdle();
+  EXPECT_EQ(cache.cachedBytes(), 0);
+  cache.setBudget(int64_t(512) * 1024 * 1024);
+}
