@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -31,6 +33,8 @@
 #include "platform/win/metrics.h"
 #include "settings/clsappsettings.h"
 #include "settings/clsregistry.h"
+
+Q_LOGGING_CATEGORY(lcExplorerTiming, "ombrix.timing.explorer", QtWarningMsg)
 
 namespace ombrix {
 
@@ -494,7 +498,10 @@ void frmThumbExplorer::EnableItemTools(bool flag) {
 
 void frmThumbExplorer::startBrowse(const QString &folder) {
   ++mintBrowseCount;
+  QElapsedTimer clock;
+  clock.start();
   step([&] { mobjThumb->StartBrowse(folder); });
+  qCInfo(lcExplorerTiming) << "browse of" << folder << "took" << clock.elapsed() << "ms";
 }
 
 void frmThumbExplorer::FolderTreeNodeSelect(const QString &strPath) {
