@@ -14,6 +14,7 @@
 #include "app/frmthumbexplorer.h"
 #include "app/gotopage.h"
 #include "app/mdlmain.h"
+#include "app/windowcommon.h"
 #include "app/windowgeometry.h"
 #include "filedata/filerecords.h"
 #include "fileobj/clsfile.h"
@@ -45,15 +46,6 @@ namespace {
 
 const QString kToolbar = QStringLiteral("bandToolbar");
 const QString kFaxFormat = QStringLiteral("Microsoft FAX format.");
-
-// Layout, snap and clean-up steps ignore their errors and go on.
-template <typename F>
-void step(F &&f) {
-  try {
-    f();
-  } catch (...) {
-  }
-}
 
 bool readFlag(clsAppSettings &settings, const QString &section, const QString &key) {
   try {
@@ -552,9 +544,7 @@ void frmImageViewer::ShowFileInfo() {
   const auto r = currentRecord();
   if (!r) return;
   step([&] {
-    const QString text = clsFile().GetFileNameFromFullPath(r->FileName) + " : " + QString::number(r->InfoWidth) + "x" +
-                         QString::number(r->InfoHeight) + " pixels : " + QString::number(r->InfoBits) + " bits : " +
-                         QString::number(r->InfoSizeDisk) + " bytes : " + r->ModifyDate.toText() + " modified";
+    const QString text = fileSummaryText(*r);
     sb_->setCaptionMain(text);
   });
 }
@@ -868,15 +858,11 @@ void frmImageViewer::onToolClick(Tool *tool) {
       tool->setChecked(!tool->checked());
       mblnFilenameVisible = tool->checked();
     } else if (name == "toolHelpContents") {
-      if (mblnHelpAvailable) mobjHelp->ShowHelpContents();
-      else ui::messageBox(QStringLiteral("Ombrix Help file is not available."), ui::mbOKOnly, QString(), this);
+      showHelpContents(mblnHelpAvailable, mobjHelp.get(), this);
     } else if (name == "toolZentrel") {
-      if (!mobjWebPage->OpenWebPage(clsWebPage::MakerAddress()))
-        message(QStringLiteral("Fail to connect web page"), ui::mbExclamation);
+      openMakerWebPage(mobjWebPage.get(), this);
     } else if (name == "toolAbout") {
-      ui::messageBox(QStringLiteral("Ombrix\nVersion ") + QCoreApplication::applicationVersion() +
-                         QStringLiteral("\n\nA fast image viewer."),
-                     ui::mbInformation, QStringLiteral("About  Ombrix"), this);
+      showAboutBox(this);
     } else if (name == "toolExit") {
       tmrUnload.start();
     }
@@ -954,15 +940,9 @@ void frmImageViewer::onCommandFileError() {
 }
 
 void frmImageViewer::closeEvent(QCloseEvent *event) {
-  if (gintUnloadOrigin == 0) {
-    gintUnloadOrigin = 2;
-    step([&] { hide(); });
-    CleanUpViewer();
-    step([&] { UnloadExplorer(); });
-    programClosed();
-  } else if (gintUnloadOrigin == 1) {
-    CleanUpViewer();
-  }
+  // Closing protocol: the first window to close runs its clean-up and unloads the other one; the
+  // other one then runs only its own clean-up.
+  runClosingProtocol(2, this, [this] { CleanUpViewer(); }, [] { UnloadExplorer(); });
   event->accept();
 }
 

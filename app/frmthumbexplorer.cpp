@@ -27,6 +27,7 @@
 
 #include "app/frmimageviewer.h"
 #include "app/mdlmain.h"
+#include "app/windowcommon.h"
 #include "app/windowgeometry.h"
 #include "filedata/filerecords.h"
 #include "fileobj/clsfile.h"
@@ -53,13 +54,15 @@ clsAppSettings openSettings() {
   return s;
 }
 
-// Layout, resize and clean-up steps ignore their errors and go on with the next step.
-template <typename F>
-void step(F &&f) {
-  try {
-    f();
-  } catch (...) {
-  }
+// The registry value of the last browsed folder, its key created when missing.
+clsRegistry browseRegistry() {
+  clsRegistry reg;
+  reg.setClassKey(HKEY_LOCAL_MACHINE);
+  reg.setSectionKey(kBrowseKey);
+  if (!reg.KeyExists()) reg.CreateKey();
+  reg.setValueKey(kBrowseValue);
+  reg.setValueType(REG_SZ);
+  return reg;
 }
 
 }  // namespace
@@ -275,12 +278,7 @@ void frmThumbExplorer::RestoreExplorerLayout() {
   mintAutoShowSequence = static_cast<int16_t>(number(kAutoShow, "Sequence", 0));
 
   step([&] {
-    clsRegistry reg;
-    reg.setClassKey(HKEY_LOCAL_MACHINE);
-    reg.setSectionKey(kBrowseKey);
-    if (!reg.KeyExists()) reg.CreateKey();
-    reg.setValueKey(kBrowseValue);
-    reg.setValueType(REG_SZ);
+    clsRegistry reg = browseRegistry();
     const QString value = reg.Value().toText();
     if (trimSpaces(value).isEmpty()) {
       mstrCurrentFolder.clear();
@@ -320,12 +318,7 @@ void frmThumbExplorer::SaveExplorerLayout() {
   save(kAutoShow, "Interval", Variant(mintAutoShowInterval));
   save(kAutoShow, "Sequence", Variant(mintAutoShowSequence));
   step([&] {
-    clsRegistry reg;
-    reg.setClassKey(HKEY_LOCAL_MACHINE);
-    reg.setSectionKey(kBrowseKey);
-    if (!reg.KeyExists()) reg.CreateKey();
-    reg.setValueKey(kBrowseValue);
-    reg.setValueType(REG_SZ);
+    clsRegistry reg = browseRegistry();
     reg.setValue(Variant(browseValueFromFolder(mstrCurrentFolder)));
   });
   Wait(30);
@@ -558,9 +551,7 @@ void frmThumbExplorer::ShowExplorerCaption(int mode) {
 void frmThumbExplorer::ShowFileInfo() {
   const auto r = FileListSelectedItem();
   if (!r) return;
-  sb_->setCaptionMain(clsFile().GetFileNameFromFullPath(r->FileName) + " : " + QString::number(r->InfoWidth) + "x" +
-                      QString::number(r->InfoHeight) + " pixels : " + QString::number(r->InfoBits) + " bits : " +
-                      QString::number(r->InfoSizeDisk) + " bytes : " + r->ModifyDate.toText() + " modified");
+  sb_->setCaptionMain(fileSummaryText(*r));
 }
 
 void frmThumbExplorer::SetThumbSize(int16_t intSize, bool) {
@@ -703,15 +694,11 @@ void frmThumbExplorer::onToolClick(bands::Tool *tool) {
       tool->setChecked(!tool->checked());
       ShowExplorerStatusbar(tool->checked());
     } else if (name == "toolHelpContents") {
-      if (mblnHelpAvailable) mobjHelp->ShowHelpContents();
-      else ui::messageBox(QStringLiteral("Ombrix Help file is not available."), ui::mbOKOnly, QString(), this);
+      showHelpContents(mblnHelpAvailable, mobjHelp.get(), this);
     } else if (name == "toolZentrel") {
-      if (!mobjWebPage->OpenWebPage(clsWebPage::MakerAddress()))
-        notice(QStringLiteral("Fail to connect web page"), ui::mbExclamation);
+      openMakerWebPage(mobjWebPage.get(), this);
     } else if (name == "toolAbout") {
-      ui::messageBox(QStringLiteral("Ombrix\nVersion ") + QCoreApplication::applicationVersion() +
-                         QStringLiteral("\n\nA fast image viewer."),
-                     ui::mbInformation, QStringLiteral("About  Ombrix"), this);
+      showAboutBox(this);
     } else if (name == "toolExit") {
       tmrUnload.start();
     }
@@ -749,15 +736,7 @@ void frmThumbExplorer::ExitRasterViewerAction() {
 void frmThumbExplorer::closeEvent(QCloseEvent *event) {
   // Closing protocol: the first window to close runs its clean-up and unloads the other one; the
   // other one then runs only its own clean-up.
-  if (gintUnloadOrigin == 0) {
-    gintUnloadOrigin = 1;
-    step([&] { hide(); });
-    CleanUpExplorer();
-    step([&] { UnloadViewer(); });
-    programClosed();
-  } else if (gintUnloadOrigin == 2) {
-    CleanUpExplorer();
-  }
+  runClosingProtocol(1, this, [this] { CleanUpExplorer(); }, [] { UnloadViewer(); });
   event->accept();
 }
 

@@ -1,0 +1,55 @@
+#include "windowcommon.h"
+
+#include <QCoreApplication>
+#include <QTextBrowser>
+#include <QWidget>
+
+#include "app/mdlmain.h"
+#include "filedata/filerecords.h"
+#include "fileobj/clsfile.h"
+#include "outside/helplauncher.h"
+#include "outside/webpage.h"
+#include "platform/ui/dialogs.h"
+
+namespace ombrix {
+
+QString fileSummaryText(const clsFileList &r) {
+  return clsFile().GetFileNameFromFullPath(r.FileName) + " : " + QString::number(r.InfoWidth) + "x" +
+         QString::number(r.InfoHeight) + " pixels : " + QString::number(r.InfoBits) + " bits : " +
+         QString::number(r.InfoSizeDisk) + " bytes : " + r.ModifyDate.toText() + " modified";
+}
+
+void showHelpContents(bool available, clsHelpLauncher *help, QWidget *owner) {
+  step([&] {
+    if (available && help) help->ShowHelpContents();
+    else ui::messageBox(QStringLiteral("Ombrix Help file is not available."), ui::mbOKOnly, QString(), owner);
+  });
+}
+
+void openMakerWebPage(clsWebPage *page, QWidget *owner) {
+  step([&] {
+    if (!page || !page->OpenWebPage(clsWebPage::MakerAddress()))
+      ui::messageBox(QStringLiteral("Fail to connect web page"), ui::mbExclamation, QStringLiteral("Notice"), owner);
+  });
+}
+
+void showAboutBox(QWidget *owner) {
+  ui::messageBox(QStringLiteral("Ombrix\nVersion ") + QCoreApplication::applicationVersion() +
+                     QStringLiteral("\n\nA fast image viewer."),
+                 ui::mbInformation, QStringLiteral("About  Ombrix"), owner);
+}
+
+void runClosingProtocol(int16_t ownNumber, QWidget *window, const std::function<void()> &cleanUp,
+                        const std::function<void()> &unloadOther) {
+  if (gintUnloadOrigin == 0) {
+    gintUnloadOrigin = ownNumber;
+    step([&] { window->hide(); });
+    cleanUp();
+    step(unloadOther);
+    programClosed();
+  } else if (gintUnloadOrigin != ownNumber) {
+    cleanUp();
+  }
+}
+
+}  // namespace ombrix

@@ -1,0 +1,40 @@
+// Pieces the explorer and the viewer share: error-ignoring steps, the file summary of the status
+// bar, the Help menu's commands and the closing protocol.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class QWidget;
+
+namespace ombrix {
+
+struct clsFileList;
+class clsHelpLauncher;
+class clsWebPage;
+
+// Layout, resize and clean-up steps ignore their errors and go on with the next step.
+template <typename F>
+void step(F &&f) {
+  try {
+    f();
+  } catch (...) {
+  }
+}
+
+// "name : WxH pixels : B bits : S bytes : date modified".
+QString fileSummaryText(const clsFileList &record);
+
+// The Help menu: the help contents or "not available"; the maker's web page or "Fail to connect web
+// page"; the About box.
+void showHelpContents(bool available, clsHelpLauncher *help, QWidget *owner);
+void openMakerWebPage(clsWebPage *page, QWidget *owner);
+void showAboutBox(QWidget *owner);
+
+// Query-unload of one of the two main windows: the first window to close records itself, hides,
+// cleans up and unloads the other one, which then only cleans up.
+void runClosingProtocol(int16_t ownNumber, QWidget *window, const std::function<void()> &cleanUp,
+                        const std::function<void()> &unloadOther);
+
+}  // namespace ombrix
