@@ -399,8 +399,11 @@ void frmThumbExplorer::onStartUpTimer() {
 
 void frmThumbExplorer::onCmdTreeStart() {
   mstrCurrentFolder = clsFile().GetPathFromFullPath(gstrCommandFile);
+  // The tree names folders without a trailing separator.
+  QString folder = mstrCurrentFolder;
+  if (folder.size() > 1 && folder.endsWith(kSeparator)) folder.chop(1);
   step([&] {
-    if (mobjFolderTree) mobjFolderTree->SelectFolder(mstrCurrentFolder);
+    if (mobjFolderTree) mobjFolderTree->SelectFolder(folder);
   });
 }
 

@@ -11,7 +11,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/win/registry.h"
 #include "settings/clsappsettings.h"
-#include "testutil.h"
+#include "testutil.h"  // last: its QTRY_* replace Qt's
 
 using namespace ombrix;
 

@@ -13,8 +13,8 @@
 #include "settings/clsregistry.h"
 #include "platform/bands/bandcontrol.h"
 #include "statusbar/ctrstatusbar.h"
-#include "testutil.h"
 #include "thumbs/clsthumbnailbrowser.h"
+#include "testutil.h"  // last: its QTRY_* replace Qt's
 
 using namespace ombrix;
 
@@ -147,5 +147,18 @@ TEST(ExplorerStart, OpensTheFolderBrowsedLast) {
   frmThumbExplorer &e = ThumbExplorer();
   QTRY_VERIFY_WITH_TIMEOUT(e.FileLists() && e.FileLists()->Count() == 1, 5000);
   EXPECT_EQ(e.sb()->CaptionMain(), "Browsing [" + dir.path() + "] finished.");
+  resetProgramState();
+}
+
+TEST(ExplorerStart, CommandLineFilesFolderIsBrowsedAfterReturningToTheBrowser) {
+  QTemporaryDir dir;
+  QFile::copy(testutil::corpusFile("good/hopper.png"), dir.filePath("a.png"));
+  QFile::copy(testutil::corpusFile("good/hopper.gif"), dir.filePath("b.gif"));
+  Main({dir.filePath("a.png")});
+  ImageViewer().ReturnToBrowser();
+  frmThumbExplorer &e = ThumbExplorer();
+  EXPECT_TRUE(e.isVisible());
+  QTRY_COMPARE_WITH_TIMEOUT(e.CurrentFolder(), dir.path(), 5000);  // as the tree reports it
+  QTRY_VERIFY_WITH_TIMEOUT(e.FileLists() && e.FileLists()->Count() == 1, 5000);  // .gif is not browsed
   resetProgramState();
 }

@@ -15,6 +15,7 @@
 #include "hooks/msubclass.h"
 #include "platform/runtime/componenterror.h"
 #include "platform/win/metrics.h"
+#include "testutil.h"  // last: its QTRY_* replace Qt's
 
 using namespace ombrix;
 using namespace ombrix::MSubclass;

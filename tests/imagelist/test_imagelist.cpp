@@ -13,6 +13,7 @@
 #include "platform/imagelist/imagelist.h"
 #include "platform/rasterview/painterdc.h"
 #include "platform/win/window.h"
+#include "testutil.h"  // last: its QTRY_* replace Qt's
 
 using ombrix::ImageList;
 

@@ -8,7 +8,7 @@
 
 #include "platform/raster/rasterengine.h"
 #include "platform/rasterview/pageprefetch.h"
-#include "testutil.h"
+#include "testutil.h"  // last: its QTRY_* replace Qt's
 
 using namespace ombrix;
 

@@ -14,6 +14,7 @@
 #include "platform/rasterview/rasterview.h"
 #include "platform/runtime/componenterror.h"
 #include "platform/win/metrics.h"
+#include "testutil.h"  // last: its QTRY_* replace Qt's
 
 using namespace ombrix;
 

@@ -7,6 +7,7 @@
 #include "platform/runtime/componenterror.h"
 #include "platform/win/metrics.h"
 #include "splitter/ctlsplitter.h"
+#include "testutil.h"  // last: its QTRY_* replace Qt's
 
 using namespace ombrix;
 

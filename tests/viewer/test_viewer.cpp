@@ -15,8 +15,8 @@
 #include "platform/ui/dialogs.h"
 #include "settings/clsappsettings.h"
 #include "statusbar/ctrstatusbar.h"
-#include "testutil.h"
 #include "thumbs/filejob.h"
+#include "testutil.h"  // last: its QTRY_* replace Qt's
 
 using namespace ombrix;
 

@@ -12,6 +12,7 @@
 #include "platform/win/metrics.h"
 #include "platform/win/propertybag.h"
 #include "platform/win/window.h"
+#include "testutil.h"  // last: its QTRY_* replace Qt's
 
 using namespace ombrix;
 
