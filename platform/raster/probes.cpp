@@ -282,7 +282,11 @@ bool jpegRun(JpegJob &job, const Source &s, const DecodeHints &hints) {
   const bool cmyk = job.cinfo.out_color_space == JCS_CMYK;
   const bool adobeInverted = cmyk && job.cinfo.saw_Adobe_marker;
   if (cmyk) job.row.resize(size_t(job.cinfo.output_width) * 4);
-  while (job.cinfo.output_scanline < job.cinfo.output_height) {
+  // Progressive files only give their rows at the end; the row limit applies to baseline files.
+  const unsigned stopAt = (hints.topRows > 0 && !job.cinfo.progressive_mode && denom == 1)
+                              ? std::min<unsigned>(unsigned(hints.topRows), job.cinfo.output_height)
+                              : job.cinfo.output_height;
+  while (job.cinfo.output_scanline < stopAt) {
     uint8_t *line = job.image.scanLine(int(job.cinfo.output_scanline));
     JSAMPROW rows[1] = {cmyk ? job.row.data() : line};
     if (jpeg_read_scanlines(&job.cinfo, rows, 1) != 1) return false;
@@ -300,6 +304,14 @@ bool jpegRun(JpegJob &job, const Source &s, const DecodeHints &hints) {
         out[x] = qRgb(c * k / 255, m * k / 255, y * k / 255);
       }
     }
+  }
+  if (stopAt < job.cinfo.output_height) {
+    // The rest of the page is left for a later, complete decode.
+    // All-zero rows are black in both formats (RGB32 ignores the alpha byte).
+    for (int y = int(stopAt); y < job.image.height(); ++y)
+      std::memset(job.image.scanLine(y), 0, size_t(job.image.bytesPerLine()));
+    jpeg_abort_decompress(&job.cinfo);
+    return true;
   }
   jpeg_finish_decompress(&job.cinfo);
   return true;

@@ -101,6 +101,7 @@ struct ByteReader {
 struct DecodeHints {
   QSize maxSize;          // decode no larger than needed for this (empty = full size)
   VectorSettings vector;  // rasterisation of vector formats
+  int topRows = 0;        // stop after this many rows where the format decodes top down (0 = all)
 };
 
 // One format reader of the probe table. `info` fills everything but result, error, sizes on disk

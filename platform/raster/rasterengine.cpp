@@ -261,6 +261,7 @@ QImage loadFrom(const Source &source, int page, int bitsPerPixel, const LoadOpti
   const FileInfo info = readInfo(source, page, reader);
   DecodeHints hints;
   hints.maxSize = options.maxSize;
+  hints.topRows = options.topRows;
   hints.vector = options.vector;
   QImage image = decodePage(source, reader, page, info, hints);
   return bitsPerPixel == 0 ? image : convertToDepth(image, bitsPerPixel);

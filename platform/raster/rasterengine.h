@@ -187,6 +187,10 @@ struct LoadOptions {
   // the result is the smallest such scale that still covers this size, so it may be up to twice
   // as large. Other formats decode at full size. Empty = full size.
   QSize maxSize;
+  // Formats that decode from the top down (baseline JPEG) stop after this many rows when it is
+  // positive; the image still has the page's full size and the rows below are black. A viewer shows
+  // these first and replaces them with the whole page when that has been decoded. 0 = all rows.
+  int topRows = 0;
 };
 
 // One page (1-based) decoded at `bitsPerPixel`: 0 = the file's own, else 1, 4, 8, 16, 24 or 32.

@@ -2,6 +2,9 @@
 
 #include "platform/rasterview/pageprefetch.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <QCoreApplication>
 #include <QCursor>
 #include <QThreadPool>
@@ -121,8 +124,8 @@ QPointF RasterView::toClient(const QPointF &p) const {
 
 // ---- Bitmap ------------------------------------------------------------------------------------
 
-double RasterView::bitmapWidth() const { return hasBitmap() ? bitmap().width() * unitsPerPixelX() : 0.0; }
-double RasterView::bitmapHeight() const { return hasBitmap() ? bitmap().height() * unitsPerPixelY() : 0.0; }
+double RasterView::bitmapWidth() const { return hasBitmap() ? pyramid_.image().width() * unitsPerPixelX() : 0.0; }
+double RasterView::bitmapHeight() const { return hasBitmap() ? pyramid_.image().height() * unitsPerPixelY() : 0.0; }
 
 int RasterView::readFileInfo(const QString &path, int page) {
   info_ = raster::fileInfo(path, page);
@@ -131,6 +134,11 @@ int RasterView::readFileInfo(const QString &path, int page) {
 
 double RasterView::infoWidth() const { return info_.ok() ? info_.width * unitsPerPixelX() : 0.0; }
 double RasterView::infoHeight() const { return info_.ok() ? info_.height * unitsPerPixelY() : 0.0; }
+
+namespace {
+// Pages of at least this many pixels are shown from their top rows first.
+constexpr int64_t kTopRowsFirstPixels = 8'000'000;
+}  // namespace
 
 void RasterView::load(const QString &path, int bitsPerPixel, int page, int count) {
   if (count != 1)
@@ -145,7 +153,75 @@ void RasterView::load(const QString &path, int bitsPerPixel, int page, int count
   }
   raster::LoadOptions options;
   options.vector = vector_;
+  // A large top-down page is shown from the rows a screen holds first; the whole page follows from a
+  // worker thread and replaces them, so the first picture comes in a fraction of the full decode.
+  const raster::FileInfo info = raster::fileInfo(path, page);
+  const int screenRows = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size().height() : 1080;
+  if (info.result == 0 && info.formatName == QLatin1String("jpeg") &&
+      int64_t(info.width) * info.height >= kTopRowsFirstPixels && info.height > 2 * screenRows) {
+    raster::LoadOptions top = options;
+    top.topRows = screenRows + 16;
+    // Shown as decoded; the depth asked for comes with the whole page, before anyone reads the bitmap.
+    newBitmap(raster::loadPage(path, page, 0, top));
+    auto pending = std::make_shared<PendingDecode>();
+    pending_ = pending;
+    pendingGeneration_ = generation_;
+    const int generation = generation_;
+    const std::weak_ptr<BuildToken> token = buildToken_;
+    QThreadPool::globalInstance()->start([pending, path, page, bitsPerPixel, options, generation, token] {
+      QImage whole;
+      try {
+        whole = raster::loadPage(path, page, bitsPerPixel, options);
+      } catch (...) {
+        whole = QImage();  // the damaged rest makes the whole page unusable
+      }
+      {
+        std::lock_guard lock(pending->mutex);
+        pending->image = std::move(whole);
+        pending->done = true;
+      }
+      pending->cv.notify_all();
+      QMetaObject::invokeMethod(
+          qApp,
+          [token, generation] {
+            if (const auto alive = token.lock()) alive->view->pendingDecodeArrived(generation);
+          },
+          Qt::QueuedConnection);
+    });
+    return;
+  }
   newBitmap(raster::loadPage(path, page, bitsPerPixel, options));
+}
+
+const QImage &RasterView::bitmap() const {
+  const_cast<RasterView *>(this)->completePendingDecode();
+  return pyramid_.image();
+}
+
+void RasterView::completePendingDecode() {
+  if (!pending_) return;
+  const std::shared_ptr<PendingDecode> pending = std::move(pending_);
+  pending_.reset();
+  if (pendingGeneration_ != generation_) return;  // another bitmap came meanwhile
+  {
+    std::unique_lock lock(pending->mutex);
+    pending->cv.wait(lock, [&] { return pending->done; });
+  }
+  if (pending->image.isNull()) {
+    // The rest of the page could not be decoded: the page is not shown as if it were whole.
+    pyramid_.clear();
+    bitmapChanged();
+    changed();
+    return;
+  }
+  // Same size as the rows shown: the rectangles stay as they are.
+  pyramid_.setImage(pending->image);
+  bitmapChanged();
+  changed();
+}
+
+void RasterView::pendingDecodeArrived(int generation) {
+  if (pending_ && generation == pendingGeneration_ && generation == generation_) completePendingDecode();
 }
 
 void RasterView::setPicture(const QImage &picture) { newBitmap(picture); }
@@ -348,7 +424,7 @@ QPointF RasterView::bitmapToClient(const QPointF &b) const {
 // ---- Painting ----------------------------------------------------------------------------------
 
 QRectF RasterView::sourcePixels() const {
-  const QRectF whole(0, 0, bitmap().width(), bitmap().height());
+  const QRectF whole(0, 0, pyramid_.image().width(), pyramid_.image().height());
   if (src_.isEmpty()) return whole;
   const QRectF s = toPixels(src_).intersected(whole);
   return s.isEmpty() ? whole : s;

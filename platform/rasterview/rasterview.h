@@ -32,7 +32,9 @@
 #include <QRectF>
 #include <QWidget>
 #include <cstdint>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/raster/rasterengine.h"
@@ -71,7 +73,11 @@ class RasterView : public QWidget {
 
   // ---- Bitmap ----
   bool hasBitmap() const { return !pyramid_.isNull(); }
-  const QImage &bitmap() const { return pyramid_.image(); }
+  // The whole bitmap. A large page shown from its top rows first is completed here (waiting for its
+  // background decode) before it is handed out.
+  const QImage &bitmap() const;
+  // A load still completing in the background (the top rows are shown meanwhile).
+  bool decodePending() const { return pending_ != nullptr; }
   // Natural size of the bitmap in client units (0 without a bitmap).
   double bitmapWidth() const;
   double bitmapHeight() const;
@@ -238,6 +244,8 @@ class RasterView : public QWidget {
   void applyCursor();
   QPoint parentOrigin() const;
   void bitmapChanged();
+  void completePendingDecode();
+  void pendingDecodeArrived(int generation);
   void requestLevels(int level);
   void levelsArrived(int generation, const std::vector<QImage> &levels);
 
@@ -248,6 +256,16 @@ class RasterView : public QWidget {
   std::shared_ptr<BuildToken> buildToken_;
   int generation_ = 0;
   bool building_ = false;
+  // The complete decode of a page shown from its top rows: its result (null after a failure), ready
+  // when `done` is set.
+  struct PendingDecode {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+    QImage image;
+  };
+  std::shared_ptr<PendingDecode> pending_;
+  int pendingGeneration_ = -1;
 
   ImagePyramid pyramid_;
   raster::FileInfo info_;

@@ -8,6 +8,7 @@
 
 #include "platform/raster/rasterengine.h"
 #include "platform/rasterview/pageprefetch.h"
+#include "platform/rasterview/rasterview.h"
 #include "testutil.h"  // last: its QTRY_* replace Qt's
 
 using namespace ombrix;
@@ -80,4 +81,43 @@ TEST(PagePrefetch, BudgetBoundsMemory) {
   waitIdle();
   EXPECT_EQ(cache.cachedBytes(), 0);
   cache.setBudget(int64_t(512) * 1024 * 1024);
+}
+
+// A large page shows its top rows at once and becomes the whole page when its decode arrives.
+TEST(TopRowsFirst, LargeJpegCompletesToTheWholePage) {
+  QTemporaryDir dir;
+  QImage big(3000, 3200, QImage::Format_RGB32);
+  for (int y = 0; y < big.height(); ++y) {
+    auto *row = reinterpret_cast<QRgb *>(big.scanLine(y));
+    for (int x = 0; x < big.width(); ++x) row[x] = qRgb(x & 255, y & 255, (x ^ y) & 255);
+  }
+  const QString path = dir.filePath("big.jpg");
+  ASSERT_TRUE(big.save(path, "JPEG", 90));
+  const QImage whole = raster::loadPage(path, 1, 0);
+
+  RasterView view;
+  view.load(path, 0, 1);
+  ASSERT_TRUE(view.decodePending());  // only the top rows so far
+  EXPECT_EQ(view.bitmapWidth(), 3000 * view.unitsPerPixelX());
+  QTRY_VERIFY_WITH_TIMEOUT(!view.decodePending(), 10000);
+  EXPECT_EQ(view.bitmap(), whole);
+
+  // Asking for the bitmap while the rest is still decoding waits for it.
+  view.load(path, 0, 1);
+  EXPECT_EQ(view.bitmap(), whole);
+  EXPECT_FALSE(view.decodePending());
+
+  // A page whose rest is damaged is not left on the screen as if it were whole.
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  const QByteArray data = file.readAll();
+  file.resize(data.size() * 2 / 3);
+  file.close();
+  RasterView damaged;
+  try {
+    damaged.load(path, 0, 1);
+  } catch (...) {
+  }
+  QTRY_VERIFY_WITH_TIMEOUT(!damaged.decodePending(), 10000);
+  EXPECT_FALSE(damaged.hasBitmap());
 }
