@@ -725,16 +725,8 @@ void frmImageViewer::ApplyZoomRatioChoice(Tool *tool) {
 void frmImageViewer::onBandOpen(Band *band) {
   const auto r = currentRecord();
   const bool many = r && r->InfoTotalPages > 1;
-  step([&] {
-    if (band->name() == QLatin1String("bandPrintPage")) {
-      band->tool("toolPrintCurrentPage")->setEnabled(true);
-      band->tool("toolPrintDialog")->setEnabled(true);
-      band->tool("toolPrintAllPages")->setEnabled(many);
-    } else if (band->name() == QLatin1String("bandPrintPreview")) {
-      band->tool("toolPrintPreviewCurrentPage")->setEnabled(true);
-      band->tool("toolPrintPreviewAllPages")->setEnabled(many);
-    }
-  });
+  applyPrintSubmenuRules(band, many, QStringLiteral("bandPrintPage"), QStringLiteral("toolPrintCurrentPage"),
+                         QStringLiteral("toolPrintPreviewCurrentPage"));
 }
 
 void frmImageViewer::RunTool(const QString &band, const QString &tool) { onToolClick(toolOf(band, tool)); }
@@ -829,15 +821,8 @@ void frmImageViewer::onToolClick(Tool *tool) {
         FileOpenSelected(1);
       }
     } else if (name == "toolSaveAs" || name == "toolConvertImageFile") {
-      QString saved;
-      bool ok = false;
-      if (name == "toolSaveAs") {
-        const auto r = currentRecord();
-        clsImageFileDialog().SaveImageFileAs(r ? r->FileName : QString(), saved, ombrix::windowHandle(this), ok);
-      } else {
-        clsImageFileDialog().ConvertImageFile(saved, ombrix::windowHandle(this), ok);
-      }
-      if (ok) message(saved + " is successfully saved.", ui::mbOKOnly);
+      const auto r = currentRecord();
+      saveOrConvertImageFile(this, name == "toolConvertImageFile", r ? r->FileName : QString());
     } else if (name == "toolCopyToClipboard") {
       pb1_->CopyToClipboard();
     } else if (name == "toolProperty") {

@@ -372,8 +372,7 @@ void frmThumbExplorer::FirstActivate() {
   // The tree opens at the folder browsed last (the command-line file's folder comes later, from
   // its own timer); its selection starts the browse.
   if (!gblnStartedWithFile && !mstrCurrentFolder.isEmpty()) {
-    QString folder = mstrCurrentFolder;
-    if (folder.size() > 1 && folder.endsWith(kSeparator)) folder.chop(1);
+    const QString folder = mstrCurrentFolder;
     QTimer::singleShot(0, this, [this, folder] {
       step([&] {
         if (mobjFolderTree) mobjFolderTree->SelectFolder(folder);
@@ -399,11 +398,8 @@ void frmThumbExplorer::onStartUpTimer() {
 
 void frmThumbExplorer::onCmdTreeStart() {
   mstrCurrentFolder = clsFile().GetPathFromFullPath(gstrCommandFile);
-  // The tree names folders without a trailing separator.
-  QString folder = mstrCurrentFolder;
-  if (folder.size() > 1 && folder.endsWith(kSeparator)) folder.chop(1);
   step([&] {
-    if (mobjFolderTree) mobjFolderTree->SelectFolder(folder);
+    if (mobjFolderTree) mobjFolderTree->SelectFolder(mstrCurrentFolder);
   });
 }
 
@@ -603,16 +599,8 @@ void frmThumbExplorer::onComboChange(bands::Tool *tool) {
 void frmThumbExplorer::onBandOpen(bands::Band *band) {
   const auto r = FileListSelectedItem();
   const bool many = r && r->InfoTotalPages > 1;
-  step([&] {
-    if (band->name() == QLatin1String("bandPrint")) {
-      band->tool("toolPrintFirstPage")->setEnabled(true);
-      band->tool("toolPrintDialog")->setEnabled(true);
-      band->tool("toolPrintAllPages")->setEnabled(many);
-    } else if (band->name() == QLatin1String("bandPrintPreview")) {
-      band->tool("toolPrintPreviewFirstPage")->setEnabled(true);
-      band->tool("toolPrintPreviewAllPages")->setEnabled(many);
-    }
-  });
+  applyPrintSubmenuRules(band, many, QStringLiteral("bandPrint"), QStringLiteral("toolPrintFirstPage"),
+                         QStringLiteral("toolPrintPreviewFirstPage"));
 }
 
 void frmThumbExplorer::RunTool(const QString &band, const QString &tool) { onToolClick(toolOf(band, tool)); }
@@ -635,15 +623,8 @@ void frmThumbExplorer::onToolClick(bands::Tool *tool) {
         ImageViewer().FileOpenSelected(1);
       }
     } else if (name == "toolSaveAs" || name == "toolConvertImageFile") {
-      QString saved;
-      bool ok = false;
-      if (name == "toolSaveAs") {
-        const auto r = (mobjFileLists && mobjFileLists->Count() > 0) ? FileListSelectedItem() : nullptr;
-        clsImageFileDialog().SaveImageFileAs(r ? r->FileName : QString(), saved, ombrix::windowHandle(this), ok);
-      } else {
-        clsImageFileDialog().ConvertImageFile(saved, ombrix::windowHandle(this), ok);
-      }
-      if (ok) notice(saved + " is successfully saved.", ui::mbOKOnly);
+      const auto r = (mobjFileLists && mobjFileLists->Count() > 0) ? FileListSelectedItem() : nullptr;
+      saveOrConvertImageFile(this, name == "toolConvertImageFile", r ? r->FileName : QString());
     } else if (name == "toolOpenFolderDialog") {
       clsFolderDialog dialog;
       dialog.ShowFolderDialog(mstrCurrentFolder, ombrix::windowHandle(this), QStringLiteral("Select a folder"), 1);

@@ -8,8 +8,11 @@
 #include "filedata/filerecords.h"
 #include "fileobj/clsfile.h"
 #include "outside/helplauncher.h"
+#include "outside/imagefiledialog.h"
 #include "outside/webpage.h"
+#include "platform/bands/bandcontrol.h"
 #include "platform/ui/dialogs.h"
+#include "platform/win/window.h"
 
 namespace ombrix {
 
@@ -37,6 +40,28 @@ void showAboutBox(QWidget *owner) {
   ui::messageBox(QStringLiteral("Ombrix\nVersion ") + QCoreApplication::applicationVersion() +
                      QStringLiteral("\n\nA fast image viewer."),
                  ui::mbInformation, QStringLiteral("About  Ombrix"), owner);
+}
+
+void saveOrConvertImageFile(QWidget *owner, bool convert, const QString &source) {
+  QString saved;
+  bool ok = false;
+  if (convert) clsImageFileDialog().ConvertImageFile(saved, windowHandle(owner), ok);
+  else clsImageFileDialog().SaveImageFileAs(source, saved, windowHandle(owner), ok);
+  if (ok) ui::messageBox(saved + " is successfully saved.", ui::mbOKOnly, QStringLiteral("Notice"), owner);
+}
+
+void applyPrintSubmenuRules(bands::Band *band, bool manyPages, const QString &printBand, const QString &printOnePage,
+                            const QString &previewOnePage) {
+  step([&] {
+    if (band->name() == printBand) {
+      band->tool(printOnePage)->setEnabled(true);
+      band->tool(QStringLiteral("toolPrintDialog"))->setEnabled(true);
+      band->tool(QStringLiteral("toolPrintAllPages"))->setEnabled(manyPages);
+    } else if (band->name() == QLatin1String("bandPrintPreview")) {
+      band->tool(previewOnePage)->setEnabled(true);
+      band->tool(QStringLiteral("toolPrintPreviewAllPages"))->setEnabled(manyPages);
+    }
+  });
 }
 
 void runClosingProtocol(int16_t ownNumber, QWidget *window, const std::function<void()> &cleanUp,

@@ -11,6 +11,9 @@ class QWidget;
 namespace ombrix {
 
 struct clsFileList;
+namespace bands {
+class Band;
+}
 class clsHelpLauncher;
 class clsWebPage;
 
@@ -31,6 +34,15 @@ QString fileSummaryText(const clsFileList &record);
 void showHelpContents(bool available, clsHelpLauncher *help, QWidget *owner);
 void openMakerWebPage(clsWebPage *page, QWidget *owner);
 void showAboutBox(QWidget *owner);
+
+// Save As (convert = false, from the source file) or Convert through the image file dialogs; tells
+// "<file> is successfully saved." when a file was written.
+void saveOrConvertImageFile(QWidget *owner, bool convert, const QString &source);
+
+// The print submenus as they open: the one-page and print-dialog tools are enabled, the all-pages
+// tools only for a file of more than one page.
+void applyPrintSubmenuRules(bands::Band *band, bool manyPages, const QString &printBand, const QString &printOnePage,
+                            const QString &previewOnePage);
 
 // Query-unload of one of the two main windows: the first window to close records itself, hides,
 // cleans up and unloads the other one, which then only cleans up.

@@ -500,15 +500,11 @@ void ctlPicBox::ApplyActualSize() {
   ApplyZoomResult(result);
 }
 
-void ctlPicBox::ApplyZoomResult(const zoomfit::ApplyResult &result) {
-  if (!std::isfinite(result.dst.left) || !std::isfinite(result.dst.top) || !std::isfinite(result.dst.width))
-    return;  // only an empty destination (width 0) gets here: nothing to scale from
-  LEAD1_->setPainting(false);
-  LEAD1_->setAutoScroll(false);
+void ctlPicBox::ShowAtDestination(const zoomfit::Rect &destination) {
   moveClient({0, 0, sw(), sh()});
-  setDst(result.dst);
-  msngDisplayedWidth = float(result.dst.width);
-  msngDisplayedHeight = float(result.dst.height);
+  setDst(destination);
+  msngDisplayedWidth = float(destination.width);
+  msngDisplayedHeight = float(destination.height);
   if (mblnSnapWindowToBitmap) {
     AlignSnapWindow();
   } else {
@@ -517,6 +513,14 @@ void ctlPicBox::ApplyZoomResult(const zoomfit::ApplyResult &result) {
   }
   LEAD1_->setPainting(true);
   LEAD1_->show();
+}
+
+void ctlPicBox::ApplyZoomResult(const zoomfit::ApplyResult &result) {
+  if (!std::isfinite(result.dst.left) || !std::isfinite(result.dst.top) || !std::isfinite(result.dst.width))
+    return;  // only an empty destination (width 0) gets here: nothing to scale from
+  LEAD1_->setPainting(false);
+  LEAD1_->setAutoScroll(false);
+  ShowAtDestination(result.dst);
 }
 
 // ---- Zoom window, magnifier and input ------------------------------------------------------------
@@ -561,18 +565,7 @@ void ctlPicBox::ZoomToRubberBand() {
     return;
   }
   mdblZoomRatio = zoom.ratio;
-  moveClient({0, 0, sw(), sh()});
-  setDst(zoom.dst);
-  msngDisplayedWidth = float(zoom.dst.width);
-  msngDisplayedHeight = float(zoom.dst.height);
-  if (mblnSnapWindowToBitmap) {
-    AlignSnapWindow();
-  } else {
-    LEAD1_->forceRepaint();
-    ResizeLayout();
-  }
-  LEAD1_->setPainting(true);
-  LEAD1_->show();
+  ShowAtDestination(zoom.dst);
   Q_EMIT ZoomWindowActionAfter();
 }
 

@@ -216,6 +216,9 @@ class ctlPicBox : public QFrame {
   zoomfit::Rect dst() const;
   zoomfit::Rect clientWindow() const;
   void setDst(const zoomfit::Rect &r);
+  // After a zoom: the view fills the control, the bitmap is painted at the new destination and the
+  // window snaps around it (or the layout follows); painting comes back on.
+  void ShowAtDestination(const zoomfit::Rect &destination);
   void moveClient(const zoomfit::Rect &r);
   double clientUnitsPerTwipX() const;
   double clientUnitsPerTwipY() const;

@@ -129,6 +129,8 @@ double RasterView::bitmapHeight() const { return hasBitmap() ? pyramid_.image().
 
 int RasterView::readFileInfo(const QString &path, int page) {
   info_ = raster::fileInfo(path, page);
+  infoPath_ = path;
+  infoPage_ = page;
   return info_.result;
 }
 
@@ -155,7 +157,9 @@ void RasterView::load(const QString &path, int bitsPerPixel, int page, int count
   options.vector = vector_;
   // A large top-down page is shown from the rows a screen holds first; the whole page follows from a
   // worker thread and replaces them, so the first picture comes in a fraction of the full decode.
-  const raster::FileInfo info = raster::fileInfo(path, page);
+  // The two-phase open has just read this page's information; other loads read it here.
+  const raster::FileInfo info =
+      (path == infoPath_ && page == infoPage_) ? info_ : raster::fileInfo(path, page);
   const int screenRows = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size().height() : 1080;
   if (info.result == 0 && info.formatName == QLatin1String("jpeg") &&
       int64_t(info.width) * info.height >= kTopRowsFirstPixels && info.height > 2 * screenRows) {

@@ -269,6 +269,8 @@ class RasterView : public QWidget {
 
   ImagePyramid pyramid_;
   raster::FileInfo info_;
+  QString infoPath_;  // the file and page info_ was read for
+  int infoPage_ = 0;
   raster::VectorSettings vector_;
   int scaleMode_ = kScaleTwips;
   QRectF dst_;
