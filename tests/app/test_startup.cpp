@@ -76,7 +76,7 @@ TEST_F(StartUp, NoFileStartsTheExplorer) {
 }
 
 TEST_F(StartUp, AFileStartsTheViewer) {
-  const QString file = testutil::corpusFile("good/hopper.png");
+  const QString file = testutil::dataFile("good/hopper.png");
   Main({file});
   EXPECT_TRUE(gblnStartedWithFile);
   EXPECT_EQ(gstrCommandFile, file);
@@ -116,7 +116,7 @@ TEST_F(StartUp, ExplorerHandsItsListToTheViewerAndGetsItBack) {
   frmThumbExplorer &explorer = ThumbExplorer();
   auto list = std::make_shared<clsFileLists>();
   clsFileList rec;
-  rec.FileName = testutil::corpusFile("good/hopper.png");
+  rec.FileName = testutil::dataFile("good/hopper.png");
   rec.CacheFileName = rec.FileName;
   rec.InfoPage = 1;
   rec.InfoTotalPages = 1;

@@ -1,8 +1,9 @@
 // Test entry point shared by every test executable.
 //
 // Listing tests (CTest discovery) creates no QApplication, so discovery needs no display.
-// A real run uses Qt's offscreen platform unless one is set, and a private registry file so that
-// no test touches the user's settings.
+// A real run uses Qt's offscreen platform unless one is set, a private registry file so that
+// no test touches the user's settings, and a dialog answerer that fails a test which opens a dialog
+// it did not script (testutil.h), so no test ever waits at a modal dialog.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,6 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#include "platform/runtime/shutdown.h"
+#include "testutil.h"
 
 int main(int argc, char **argv) {
   bool listing = false;
@@ -26,5 +30,9 @@ int main(int argc, char **argv) {
     setenv("OMBRIX_REGISTRY", (registryDir->path() + "/registry.sqlite").toLocal8Bit().constData(), 1);
   }
   QApplication app(argc, argv);
-  return RUN_ALL_TESTS();
+  testutil::installUnexpectedDialogAnswerer();
+  const int code = RUN_ALL_TESTS();
+  // The program's own shutdown step: no worker of a test outlives the application object.
+  ombrix::shutdownWorkers();
+  return code;
 }

@@ -3,8 +3,15 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/ui/dialogs.h"
+
+class QTimer;
 
 // Qt's QTRY_* macros report through QTest's own log and return from the function, which a
 // GoogleTest test counts as a pass. These versions wait the same way (processing events) and then
@@ -34,11 +41,34 @@
 
 namespace testutil {
 
-// Folder of the shared sample images (good/ and bad/); empty when it is not there.
-QString corpusDir();
-// A file of the sample corpus, e.g. corpusFile("good/hopper.png").
-QString corpusFile(const QString &relative);
 // Root of the source tree.
 QString sourceDir();
+// The test data kept in the repository (tests/data: good/ and bad/ sample files, fixtures/).
+QString dataDir();
+// A file below tests/data, e.g. dataFile("good/hopper.png"). A missing file ends the running test
+// at once with its path (a std::runtime_error that GoogleTest reports).
+QString dataFile(const QString &relative);
+// The larger sample set named by OMBRIX_CORPUS (a folder with good/ and bad/), empty when unset.
+QString extraCorpusDir();
+// Paths of the sample files of one kind ("good" or "bad") for the table-driven tests: those of
+// tests/data, followed by those of OMBRIX_CORPUS when it is set.
+QStringList sampleFiles(const QString &kind);
+
+// Every test runs with a default dialog answerer (installed by the test main) that fails the test
+// with the dialog's text and answers as a user closing it would, so no test can stop at a modal
+// dialog. Tests of the real Qt dialogs hold a RealDialogs for their duration: it removes the
+// answerer and closes (and fails on) any modal dialog still open after `deadlineMs`.
+void installUnexpectedDialogAnswerer();
+class RealDialogs {
+ public:
+  explicit RealDialogs(int deadlineMs = 10000);
+  ~RealDialogs();
+  RealDialogs(const RealDialogs &) = delete;
+  RealDialogs &operator=(const RealDialogs &) = delete;
+
+ private:
+  ombrix::ui::Answerer previous_;
+  std::unique_ptr<QTimer> watchdog_;
+};
 
 }  // namespace testutil

@@ -24,8 +24,8 @@ class Explorer : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    QFile::copy(testutil::corpusFile("good/hopper.png"), dir.filePath("a.png"));
-    QFile::copy(testutil::corpusFile("good/hopper.jpg"), dir.filePath("c.jpg"));
+    QFile::copy(testutil::dataFile("good/hopper.png"), dir.filePath("a.png"));
+    QFile::copy(testutil::dataFile("good/hopper.jpg"), dir.filePath("c.jpg"));
     QFile bad(dir.filePath("b.png"));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("\x89PNG\r\n\x1a\n broken");
@@ -136,7 +136,7 @@ TEST_F(Explorer, TreeSelectionBrowses) {
 
 TEST(ExplorerStart, OpensTheFolderBrowsedLast) {
   QTemporaryDir dir;
-  QFile::copy(testutil::corpusFile("good/hopper.png"), dir.filePath("a.png"));
+  QFile::copy(testutil::dataFile("good/hopper.png"), dir.filePath("a.png"));
   clsRegistry r;
   r.setClassKey(HKEY_LOCAL_MACHINE);
   r.setSectionKey("SOFTWARE\\Zentrel\\Ombrix 1\\TbPath");
@@ -152,8 +152,8 @@ TEST(ExplorerStart, OpensTheFolderBrowsedLast) {
 
 TEST(ExplorerStart, CommandLineFilesFolderIsBrowsedAfterReturningToTheBrowser) {
   QTemporaryDir dir;
-  QFile::copy(testutil::corpusFile("good/hopper.png"), dir.filePath("a.png"));
-  QFile::copy(testutil::corpusFile("good/hopper.gif"), dir.filePath("b.gif"));
+  QFile::copy(testutil::dataFile("good/hopper.png"), dir.filePath("a.png"));
+  QFile::copy(testutil::dataFile("good/hopper.gif"), dir.filePath("b.gif"));
   Main({dir.filePath("a.png")});
   ImageViewer().ReturnToBrowser();
   frmThumbExplorer &e = ThumbExplorer();

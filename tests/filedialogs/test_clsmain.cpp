@@ -172,9 +172,10 @@ TEST(ClsMainSaveFromFile, ConversionRoundTripAndEndingAdded) {
 }
 
 TEST(ClsMainSaveFromFile, ThePageChosenIsConverted) {
-  const QString source = testutil::corpusFile(QStringLiteral("good/multipage.tiff"));
+  const QString source = testutil::dataFile(QStringLiteral("good/multipage.tiff"));
   const raster::FileInfo info = raster::fileInfo(source);
-  if (!info.ok() || info.pageCount < 2) GTEST_SKIP() << "needs a multi-page sample";
+  ASSERT_TRUE(info.ok()) << info.error.toStdString();
+  ASSERT_GE(info.pageCount, 2);
   QTemporaryDir dir;
   clsMain service;
   ScriptedAnswerer answers;
@@ -193,7 +194,7 @@ TEST(ClsMainSaveFromFile, AFailedConversionKeepsTheExistingTarget) {
   const QString target = dir.filePath(QStringLiteral("keep.png"));
   write(target, "the file that was there");
   // A damaged sample, a source that is no image, and one that is not there.
-  const QString damaged = testutil::corpusFile(QStringLiteral("bad/bmp_b_badbitcount.bmp"));
+  const QString damaged = testutil::dataFile(QStringLiteral("bad/bmp_b_badbitcount.bmp"));
   QString text = dir.filePath(QStringLiteral("notes.bmp"));
   write(text, "no picture here");
 

@@ -206,7 +206,9 @@ TEST(ImageList, ArrowAndPageKeysMoveTheSelection) {
     QTest::keyClick(&f.list, c.key);
     EXPECT_EQ(f.list.selectedIndex(), c.to) << "from " << c.from << " key " << c.key;
     EXPECT_EQ(selected.count(), c.to != c.from ? 1 : 0) << "from " << c.from << " key " << c.key;
-    if (selected.count() == 1) EXPECT_EQ(selected.front().front().toInt(), c.to);
+    if (selected.count() == 1) {
+      EXPECT_EQ(selected.front().front().toInt(), c.to);
+    }
   }
 }
 

@@ -237,8 +237,7 @@ TEST_F(PicBox, TwoPhaseLoad) {
 }
 
 TEST_F(PicBox, OpenWithPageReadsPageOneInformationAndLoadsTheAskedPage) {
-  const QString path = testutil::corpusFile("good/multipage.tiff");  // pages of 10x10, 10x10, 20x20
-  if (!QFile::exists(path)) GTEST_SKIP() << "corpus not available";
+  const QString path = testutil::dataFile("good/multipage.tiff");  // pages of 10x10, 10x10, 20x20
   open(path, 3);
   ASSERT_EQ(log.before.size(), 1u);
   EXPECT_FLOAT_EQ(log.before[0].width, float(10 * t));
@@ -248,8 +247,7 @@ TEST_F(PicBox, OpenWithPageReadsPageOneInformationAndLoadsTheAskedPage) {
 }
 
 TEST_F(PicBox, BitsPerPixelFollowTheInformation) {
-  const QString path = testutil::corpusFile("good/hopper_g4.tif");
-  if (!QFile::exists(path)) GTEST_SKIP() << "corpus not available";
+  const QString path = testutil::dataFile("good/hopper_g4.tif");
   open(path);
   EXPECT_EQ(pb->ImageColorBit(), 1);
   EXPECT_EQ(pb->LEAD1()->bitmap().format(), QImage::Format_Mono);

@@ -11,10 +11,10 @@
 namespace rastertest {
 
 inline QString good(const char *name) {
-  return testutil::corpusFile(QStringLiteral("good/") + QLatin1String(name));
+  return testutil::dataFile(QStringLiteral("good/") + QLatin1String(name));
 }
 inline QString bad(const char *name) {
-  return testutil::corpusFile(QStringLiteral("bad/") + QLatin1String(name));
+  return testutil::dataFile(QStringLiteral("bad/") + QLatin1String(name));
 }
 
 // The Result of a call that is expected to throw; Result::Ok when it did not throw.

@@ -40,10 +40,9 @@ void exercise(const QString &path, const QString &label) {
 }
 
 TEST(DamagedFiles, EveryBadCorpusFileIsRefusedOrReadWithoutCrashing) {
-  const QDir dir(testutil::corpusFile("bad"));
-  const QStringList files = dir.entryList(QDir::Files, QDir::Name);
+  const QStringList files = testutil::sampleFiles("bad");
   ASSERT_GT(files.size(), 20);
-  for (const QString &name : files) exercise(dir.filePath(name), name);
+  for (const QString &path : files) exercise(path, path);
 }
 
 TEST(DamagedFiles, KnownHostileFilesAreRefusedWithAReason) {
@@ -108,7 +107,7 @@ TEST(DamagedFiles, TruncatedCopiesOfGoodFilesNeverCrash) {
 
 // Inputs the fuzzer found, kept as files named after the fault.
 TEST(FuzzFindings, RegressionInputsAreRefusedOrRead) {
-  const QDir dir(QStringLiteral(OMBRIX_RASTER_FIXTURES));
+  const QDir dir(testutil::dataFile("fixtures"));
   const QStringList files = dir.entryList(QDir::Files, QDir::Name);
   ASSERT_FALSE(files.isEmpty());
   for (const QString &name : files) exercise(dir.filePath(name), name);
@@ -171,9 +170,8 @@ TEST(Limits, PixelAndMemoryCapsGiveAClearError) {
 }
 
 TEST(Threads, ProbesLoadsAndThumbnailsOnSeveralThreadsMatchTheSequentialResults) {
-  const QDir dir(testutil::corpusFile("good"));
-  QStringList files;
-  for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) files << dir.filePath(name);
+  const QStringList files = testutil::sampleFiles("good");
+  ASSERT_GT(files.size(), 50);
   std::vector<QImage> expected(size_t(files.size()));
   for (int i = 0; i < files.size(); ++i) {
     ThumbnailRequest request;

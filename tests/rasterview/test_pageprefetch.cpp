@@ -22,7 +22,7 @@ void waitIdle() {
 TEST(PagePrefetch, ServesADecodedPageOnceAndOnlyWhileTheFileIsUnchanged) {
   QTemporaryDir dir;
   const QString a = dir.filePath("a.png");
-  ASSERT_TRUE(QFile::copy(testutil::corpusFile("good/hopper.png"), a));
+  ASSERT_TRUE(QFile::copy(testutil::dataFile("good/hopper.png"), a));
   PagePrefetch &cache = PagePrefetch::instance();
   cache.clear();
   cache.prefetch(a, 1, 0);
@@ -37,7 +37,7 @@ TEST(PagePrefetch, ServesADecodedPageOnceAndOnlyWhileTheFileIsUnchanged) {
   // The file is replaced by another image: the cached page must not be served.
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   QFile::remove(a);
-  ASSERT_TRUE(QFile::copy(testutil::corpusFile("good/hopper.bmp"), a));
+  ASSERT_TRUE(QFile::copy(testutil::dataFile("good/hopper.bmp"), a));
   QFile f(a);
   f.open(QIODevice::Append);
   f.write(QByteArray(7, '\0'));  // a different size as well as a new time
@@ -53,8 +53,8 @@ TEST(PagePrefetch, ServesADecodedPageOnceAndOnlyWhileTheFileIsUnchanged) {
 TEST(PagePrefetch, KeepOnlyDropsOthersAndFailuresAreNotCached) {
   QTemporaryDir dir;
   const QString a = dir.filePath("a.png"), b = dir.filePath("b.png"), bad = dir.filePath("bad.png");
-  ASSERT_TRUE(QFile::copy(testutil::corpusFile("good/hopper.png"), a));
-  ASSERT_TRUE(QFile::copy(testutil::corpusFile("good/hopper.png"), b));
+  ASSERT_TRUE(QFile::copy(testutil::dataFile("good/hopper.png"), a));
+  ASSERT_TRUE(QFile::copy(testutil::dataFile("good/hopper.png"), b));
   QFile f(bad);
   f.open(QIODevice::WriteOnly);
   f.write("\x89PNG\r\n\x1a\n damaged");
@@ -76,7 +76,7 @@ TEST(PagePrefetch, BudgetBoundsMemory) {
   cache.clear();
   cache.setBudget(1);  // smaller than any page
   const QString a = dir.filePath("a.png");
-  ASSERT_TRUE(QFile::copy(testutil::corpusFile("good/hopper.png"), a));
+  ASSERT_TRUE(QFile::copy(testutil::dataFile("good/hopper.png"), a));
   cache.prefetch(a, 1, 0);
   waitIdle();
   EXPECT_EQ(cache.cachedBytes(), 0);

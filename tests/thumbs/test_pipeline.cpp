@@ -112,8 +112,7 @@ TEST(FileJob, UnreadableFilesComeBackWithAReason) {
 }
 
 TEST(FileJob, FaxInversionLeavesOtherBilevelFilesAlone) {
-  const QString g4 = testutil::corpusFile("good/hopper_g4.tif");
-  if (!QFileInfo::exists(g4)) GTEST_SKIP() << "corpus missing";
+  const QString g4 = testutil::dataFile("good/hopper_g4.tif");
   CellSettings plain, invert;
   invert.invertFax = true;
   const FileResult a = processFile(jobFor(g4, 1, plain));
@@ -221,8 +220,7 @@ TEST(ThumbnailRun, EmptyRunEndsAtOnce) {
 }
 
 TEST(RecordForFile, ReadsTheAskedPageOrFails) {
-  const QString multi = testutil::corpusFile("good/multipage.tiff");
-  if (!QFileInfo::exists(multi)) GTEST_SKIP() << "corpus missing";
+  const QString multi = testutil::dataFile("good/multipage.tiff");
   QString error;
   const auto p3 = recordForFile(multi, 3, &error);
   ASSERT_TRUE(p3) << error.toStdString();
@@ -237,8 +235,7 @@ TEST(RecordForFile, ReadsTheAskedPageOrFails) {
 }
 
 TEST(RecordForFile, PropertyReportOfACorpusPhoto) {
-  const QString jpg = testutil::corpusFile("good/hopper.jpg");
-  if (!QFileInfo::exists(jpg)) GTEST_SKIP() << "corpus missing";
+  const QString jpg = testutil::dataFile("good/hopper.jpg");
   QString error;
   const auto rec = recordForFile(jpg, 1, &error);
   ASSERT_TRUE(rec) << error.toStdString();

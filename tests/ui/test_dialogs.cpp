@@ -12,6 +12,7 @@
 #include <QtTest/QTest>
 
 #include "platform/ui/dialogs.h"
+#include "tests/common/testutil.h"
 
 using namespace ombrix::ui;
 
@@ -63,6 +64,7 @@ TEST(Dialogs, UnscriptedRequestsAreCancelled) {
 }
 
 TEST(Dialogs, AnswererIsRestoredAfterScope) {
+  testutil::RealDialogs real;
   EXPECT_FALSE(hasAnswerer());
   {
     ScriptedAnswerer outer;
@@ -170,6 +172,7 @@ TEST(Dialogs, QtNameFilterMatchesBothLetterCases) {
 
 // Without an answerer the real Qt message box is shown; close it the way a user would.
 TEST(Dialogs, RealMessageBoxReturnsTheClickedButton) {
+  testutil::RealDialogs real;
   ASSERT_FALSE(hasAnswerer());
   QString seenTitle;
   QTimer::singleShot(0, [&] {
@@ -191,6 +194,7 @@ TEST(Dialogs, RealMessageBoxReturnsTheClickedButton) {
 }
 
 TEST(Dialogs, RealInputBoxReturnsTextOrNothing) {
+  testutil::RealDialogs real;
   QTimer::singleShot(0, [] {
     auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
     ASSERT_TRUE(dialog);

@@ -10,6 +10,7 @@
 #include <QtTest/QTest>
 
 #include "platform/ui/imagesavedialog.h"
+#include "tests/common/testutil.h"
 
 using namespace ombrix::ui;
 
@@ -87,6 +88,7 @@ TEST(ImageSaveDialog, AnswersAreKeptWithinWhatTheDialogOffers) {
 }
 
 TEST(ImageSaveDialog, RealDialogOffersTheDepthsOfTheChosenType) {
+  testutil::RealDialogs real;
   ASSERT_FALSE(hasAnswerer());
   QTemporaryDir dir;
   QStringList depthsOfJpeg, depthsOfPng;

@@ -26,7 +26,7 @@ std::shared_ptr<clsFileLists> listOf(const QStringList &names) {
   auto list = std::make_shared<clsFileLists>();
   for (const QString &n : names) {
     QString error;
-    const auto rec = thumbs::recordForFile(testutil::corpusFile("good/" + n), 1, &error);
+    const auto rec = thumbs::recordForFile(testutil::dataFile("good/" + n), 1, &error);
     EXPECT_TRUE(rec.has_value()) << n.toStdString() << ": " << error.toStdString();
     if (rec) list->Add(*rec);
   }
