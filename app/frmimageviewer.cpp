@@ -29,6 +29,7 @@
 #include "platform/bands/bandcontrol.h"
 #include "platform/bands/windowbands.h"
 #include "platform/rasterview/pageprefetch.h"
+#include "platform/runtime/errorlog.h"
 #include "platform/ui/dialogs.h"
 #include "platform/win/metrics.h"
 #include "platform/win/window.h"
@@ -51,6 +52,7 @@ bool readFlag(clsAppSettings &settings, const QString &section, const QString &k
   try {
     return settings.GetSetting(section, key, Variant(true)).toBool();
   } catch (...) {
+    logIgnoredError("frmImageViewer: read a toolbar setting");
     return true;
   }
 }
@@ -375,6 +377,7 @@ std::shared_ptr<clsFileList> frmImageViewer::currentRecord() const {
   try {
     return mobjFileLists->Item(Variant(mlngItemSelected));
   } catch (...) {
+    logIgnoredError("frmImageViewer: current file record");
     return nullptr;
   }
 }
@@ -642,6 +645,7 @@ int16_t frmImageViewer::CopyToClipboardSilent(const QString &strFileName) {
     pb1_->CopyToClipboard();
     return 0;
   } catch (...) {
+    logIgnoredError("frmImageViewer: copy a file to the clipboard");
     return 1;
   }
 }

@@ -8,6 +8,7 @@
 
 #include "filedata/propertyreport.h"
 #include "outside/windowutil.h"
+#include "platform/runtime/errorlog.h"
 #include "platform/win/metrics.h"
 #include "platform/win/window.h"
 
@@ -64,6 +65,7 @@ frmProperty &ShowPropertyDialog(QWidget *owner, const clsFileList &record) {
       // Stays above a topmost full screen viewer.
       clsWindowUtil().SetTopMost(windowHandle(gPropertyDialog), true);
     } catch (...) {
+      logIgnoredError("frmProperty: keep the property window above the viewer");
     }
   } else {
     gPropertyDialog->show();

@@ -19,6 +19,7 @@
 #include "outside/webpage.h"
 #include "platform/bands/bandcontrol.h"
 #include "platform/bands/windowbands.h"
+#include "platform/runtime/errorlog.h"
 #include "platform/ui/dialogs.h"
 #include "platform/win/window.h"
 #include "splitter/ctlsplitter.h"
@@ -208,6 +209,7 @@ void frmThumbExplorer::RestoreExplorerLayout() {
     try {
       return settings.GetSetting(section, key, Variant(dflt)).toDouble();
     } catch (...) {
+      logIgnoredError("frmThumbExplorer: read a layout number");
       return dflt;
     }
   };
@@ -215,6 +217,7 @@ void frmThumbExplorer::RestoreExplorerLayout() {
     try {
       return settings.GetSetting(kLayout, key, Variant(dflt)).toBool();
     } catch (...) {
+      logIgnoredError("frmThumbExplorer: read a layout switch");
       return dflt;
     }
   };
@@ -533,6 +536,7 @@ std::shared_ptr<clsFileList> frmThumbExplorer::FileListSelectedItem() const {
   try {
     return mobjFileLists->Item(Variant(mlngSelectedIndex));
   } catch (...) {
+    logIgnoredError("frmThumbExplorer: selected file record");
     return nullptr;
   }
 }

@@ -7,6 +7,7 @@
 
 #include "app/frmimageviewer.h"
 #include "app/frmthumbexplorer.h"
+#include "platform/runtime/errorlog.h"
 #include "settings/clsappsettings.h"
 
 namespace ombrix {
@@ -55,6 +56,7 @@ void ReadOptions() {
     settings.Init(kCompanyName, kAppName);
     gblnInvertLoadAWD = settings.GetSetting("Option", "InvertLoadAWD", Variant(false)).toBool();
   } catch (...) {
+    logIgnoredError("Main: read Option/InvertLoadAWD");
     gblnInvertLoadAWD = false;  // a missing or unreadable option is off
   }
 }
@@ -67,6 +69,7 @@ void Main(const QStringList &arguments) {
     // built beside it is found.
     gstrAppDir = settings.GetSetting("InstallDir", "App", Variant(QCoreApplication::applicationDirPath())).toText();
   } catch (...) {
+    logIgnoredError("Main: read InstallDir/App");
     gstrAppDir.clear();
   }
   gintUnloadOrigin = 0;
@@ -117,8 +120,8 @@ void UnloadViewer() {
 }
 
 void Wait(int milliseconds) {
-  // The waits only separated visual steps on the old platform: handle what is pending, never longer
-  // than the given time.
+  // The waits only separate visual steps: handle what is pending, never longer than the given
+  // time.
   QCoreApplication::processEvents(QEventLoop::AllEvents, milliseconds);
 }
 

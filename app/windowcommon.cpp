@@ -11,10 +11,20 @@
 #include "outside/imagefiledialog.h"
 #include "outside/webpage.h"
 #include "platform/bands/bandcontrol.h"
+#include "platform/runtime/errorlog.h"
 #include "platform/ui/dialogs.h"
 #include "platform/win/window.h"
 
 namespace ombrix {
+
+void logIgnoredStep(const std::source_location &where) noexcept {
+  try {
+    const QString operation =
+        QStringLiteral("%1 (line %2)").arg(QString::fromUtf8(where.function_name())).arg(where.line());
+    logIgnoredError(operation.toUtf8().constData());
+  } catch (...) {
+  }
+}
 
 QString fileSummaryText(const clsFileList &r) {
   return clsFile().GetFileNameFromFullPath(r.FileName) + " : " + QString::number(r.InfoWidth) + "x" +

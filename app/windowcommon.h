@@ -5,24 +5,30 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <source_location>
 
 class QWidget;
 
 namespace ombrix {
 
 struct clsFileList;
+
+// Logs the exception being handled for step() (in a catch block only).
+void logIgnoredStep(const std::source_location &where) noexcept;
 namespace bands {
 class Band;
 }
 class clsHelpLauncher;
 class clsWebPage;
 
-// Layout, resize and clean-up steps ignore their errors and go on with the next step.
+// Layout, resize and clean-up steps ignore their errors and go on with the next step; the error is
+// written to the "ombrix.errors" log with the calling member and line as the operation.
 template <typename F>
-void step(F &&f) {
+void step(F &&f, const std::source_location where = std::source_location::current()) {
   try {
     f();
   } catch (...) {
+    logIgnoredStep(where);
   }
 }
 

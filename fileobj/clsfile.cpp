@@ -36,15 +36,10 @@ const QString kSource = QStringLiteral("ztFilectl.clsFile");
   throw ComponentError(number, kSource, d);
 }
 
+// Runs a member body; our own errors pass, anything else becomes the component failure.
 template <typename F>
 auto guarded(F &&body) -> decltype(body()) {
-  try {
-    return body();
-  } catch (const ComponentError &) {
-    throw;
-  } catch (const std::exception &) {
-    raise(eErrFile_ComponentFailure);
-  }
+  return guardedMember(std::forward<F>(body), [] { raise(eErrFile_ComponentFailure); });
 }
 
 QString filePart(const QString &path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }

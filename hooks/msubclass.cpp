@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include "platform/runtime/componenterror.h"
+#include "platform/runtime/errorlog.h"
 
 namespace ombrix {
 
@@ -37,6 +38,7 @@ void guarded(F &&step) {
   try {
     step();
   } catch (...) {
+    logIgnoredError("message hook: a step of the dispatch");
   }
 }
 

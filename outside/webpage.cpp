@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include "platform/runtime/errorlog.h"
 #include "platform/ui/dialogs.h"
 #include "settings/clsappsettings.h"
 
@@ -27,6 +28,7 @@ QString clsWebPage::MakerAddress() {
         .toText()
         .trimmed();
   } catch (...) {
+    logIgnoredError("clsWebPage: read Option/MakerWebPage");
     return {};
   }
 }

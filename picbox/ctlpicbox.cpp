@@ -13,6 +13,7 @@
 #include "hooks/clsmousewheel.h"
 #include "outside/desktoparea.h"
 #include "platform/rasterview/rasterview.h"
+#include "platform/runtime/errorlog.h"
 #include "platform/runtime/variant.h"
 #include "platform/win/metrics.h"
 
@@ -30,6 +31,7 @@ void ignoreErrors(const auto &step) {
   try {
     step();
   } catch (...) {
+    logIgnoredError("ctlPicBox: layout step");
   }
 }
 
@@ -647,6 +649,7 @@ void ctlPicBox::FileOpenWithPage(const QString &strFileName, int32_t lngPageNumb
     bool ok = true;
     Q_EMIT BeforeFileOpen(ok, msngImageSizeWidth, msngImageSizeHeight);
   } catch (...) {
+    logIgnoredError("ctlPicBox: read the file information before opening");
     bool ok = false;
     float width = 0, height = 0;
     Q_EMIT BeforeFileOpen(ok, width, height);
@@ -680,6 +683,7 @@ int16_t ctlPicBox::FileOpenSilentWithPage(const QString &strFileName, int32_t ln
     msngDisplayedHeight = msngImageSizeHeight = float(LEAD1_->bitmapHeight());
     return 0;
   } catch (...) {
+    logIgnoredError("ctlPicBox: open a file silently");
     return 1;
   }
 }

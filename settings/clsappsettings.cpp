@@ -34,13 +34,7 @@ QString describe(int32_t number) {
 // Runs a member body; our own errors pass, anything else becomes the component failure.
 template <typename F>
 auto guarded(F &&body) -> decltype(body()) {
-  try {
-    return body();
-  } catch (const ComponentError &) {
-    throw;
-  } catch (const std::exception &) {
-    raise(eErrAppSettings_ComponentFailure);
-  }
+  return guardedMember(std::forward<F>(body), [] { raise(eErrAppSettings_ComponentFailure); });
 }
 
 }  // namespace

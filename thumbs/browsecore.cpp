@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "platform/runtime/componenterror.h"
+#include "platform/runtime/errorlog.h"
 #include "platform/runtime/variant.h"
 #include "thumbs/candidates.h"
 #include "thumbs/thumbnailrun.h"
@@ -99,6 +100,7 @@ void BrowseCore::browse(const QString &folder) {
         if (hooks_.insertThumbnail) hooks_.insertThumbnail(*result, itemNumber);
         ++itemNumber;
       } catch (...) {
+        logIgnoredError("browse: insert a thumbnail into the grid");
         // The thumbnail could not be inserted: the file leaves no record either.
         records_->Remove(records_->Count());
         previousFailed = true;

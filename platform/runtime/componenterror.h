@@ -31,4 +31,19 @@ class ComponentError : public std::exception {
 // Number from its unsigned hexadecimal form (0x8004427D → −2147204483).
 constexpr int32_t errNumber(uint32_t hex) { return static_cast<int32_t>(hex); }
 
+// Runs a service member's body: its own ComponentErrors pass unchanged, any other standard
+// exception (out of memory, a library's error) becomes the component's general failure, raised by
+// `raiseFailure` (which throws).
+template <typename F, typename R>
+auto guardedMember(F &&body, R &&raiseFailure) -> decltype(body()) {
+  try {
+    return body();
+  } catch (const ComponentError &) {
+    throw;
+  } catch (const std::exception &) {
+    raiseFailure();
+    throw;  // raiseFailure throws; this only keeps every path ending in a throw or a return
+  }
+}
+
 }  // namespace ombrix
