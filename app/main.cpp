@@ -3,6 +3,7 @@
 #include <QTextStream>
 
 #include "app/mdlmain.h"
+#include "platform/runtime/shutdown.h"
 
 namespace {
 
@@ -36,5 +37,9 @@ int main(int argc, char **argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   ombrix::setQuitOnProgramClosed(true);
   ombrix::Main(args);
-  return app.exec();
+  const int code = app.exec();
+  // Background work (thumbnails, prefetched pages, page decodes) is cancelled and joined while the
+  // windows and the application object still exist.
+  ombrix::shutdownWorkers();
+  return code;
 }

@@ -5,9 +5,8 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "platform/runtime/errorlog.h"
 #include "platform/runtime/variant.h"
-
-Q_LOGGING_CATEGORY(lcThumbBrowser, "ombrix.thumbs.browser")
 
 namespace ombrix::thumbs {
 
@@ -52,9 +51,9 @@ frmThumbnailBrowser::frmThumbnailBrowser() : QWidget(nullptr, Qt::Tool | Qt::Fra
   connectImageList();
 
   auto &hooks = core_.hooks();
-  hooks.browseStarted = [this] { Q_EMIT BrowseStarted(); };
-  hooks.progress = [this](int &percent) { Q_EMIT Progress(percent); };
-  hooks.browseFinished = [this](std::shared_ptr<clsFileLists> &records) { Q_EMIT BrowseFinished(records); };
+  hooks.browseStarted = [this] { Q_EMIT events_.BrowseStarted(); };
+  hooks.progress = [this](int &percent) { Q_EMIT events_.Progress(percent); };
+  hooks.browseFinished = [this](std::shared_ptr<clsFileLists> &records) { Q_EMIT events_.BrowseFinished(records); };
   hooks.clearThumbnails = [this] {
     // Selection and scroll position start afresh with every browse.
     ldImgList->setSelectedIndex(-1);
@@ -68,7 +67,7 @@ frmThumbnailBrowser::frmThumbnailBrowser() : QWidget(nullptr, Qt::Tool | Qt::Fra
     keepResponsive(false);
   };
   hooks.fileSkipped = [](const FileResult &result) {
-    qCDebug(lcThumbBrowser) << "skipped" << result.path << result.error;
+    qCInfo(lcErrors).noquote() << "browse: file skipped:" << result.path << ":" << result.error;
   };
   hooks.waiting = [this] { keepResponsive(true); };
 }
@@ -88,22 +87,22 @@ void frmThumbnailBrowser::setUpImageList() {
 
 void frmThumbnailBrowser::connectImageList() {
   ImageList *l = ldImgList;
-  connect(l, &ImageList::ItemSelected, this, &frmThumbnailBrowser::ImgListItemSelected);
-  connect(l, &ImageList::ItemUnSelected, this, &frmThumbnailBrowser::ImgListItemUnSelected);
-  connect(l, &ImageList::Click, this, &frmThumbnailBrowser::ImgListClick);
-  connect(l, &ImageList::DblClick, this, &frmThumbnailBrowser::ImgListDblClick);
-  connect(l, &ImageList::KeyDown, this, &frmThumbnailBrowser::ImgListKeyDown);
-  connect(l, &ImageList::KeyPress, this, &frmThumbnailBrowser::ImgListKeyPress);
-  connect(l, &ImageList::KeyUp, this, &frmThumbnailBrowser::ImgListKeyUp);
-  connect(l, &ImageList::MouseDown, this, &frmThumbnailBrowser::ImgListMouseDown);
-  connect(l, &ImageList::MouseMove, this, &frmThumbnailBrowser::ImgListMouseMove);
-  connect(l, &ImageList::MouseUp, this, &frmThumbnailBrowser::ImgListMouseUp);
-  connect(l, &ImageList::GotFocus, this, &frmThumbnailBrowser::ImgListGotFocus);
-  connect(l, &ImageList::LostFocus, this, &frmThumbnailBrowser::ImgListLostFocus);
-  connect(l, &ImageList::OwnerDrawItem, this, &frmThumbnailBrowser::ImgListOwnerDrawItem);
-  connect(l, &ImageList::Resize, this, &frmThumbnailBrowser::ImgListResize);
-  connect(l, &ImageList::Scroll, this, &frmThumbnailBrowser::ImgListScroll);
-  connect(l, &ImageList::Validate, this, &frmThumbnailBrowser::ImgListValidate);
+  connect(l, &ImageList::ItemSelected, &events_, &BrowserEvents::ImgListItemSelected);
+  connect(l, &ImageList::ItemUnSelected, &events_, &BrowserEvents::ImgListItemUnSelected);
+  connect(l, &ImageList::Click, &events_, &BrowserEvents::ImgListClick);
+  connect(l, &ImageList::DblClick, &events_, &BrowserEvents::ImgListDblClick);
+  connect(l, &ImageList::KeyDown, &events_, &BrowserEvents::ImgListKeyDown);
+  connect(l, &ImageList::KeyPress, &events_, &BrowserEvents::ImgListKeyPress);
+  connect(l, &ImageList::KeyUp, &events_, &BrowserEvents::ImgListKeyUp);
+  connect(l, &ImageList::MouseDown, &events_, &BrowserEvents::ImgListMouseDown);
+  connect(l, &ImageList::MouseMove, &events_, &BrowserEvents::ImgListMouseMove);
+  connect(l, &ImageList::MouseUp, &events_, &BrowserEvents::ImgListMouseUp);
+  connect(l, &ImageList::GotFocus, &events_, &BrowserEvents::ImgListGotFocus);
+  connect(l, &ImageList::LostFocus, &events_, &BrowserEvents::ImgListLostFocus);
+  connect(l, &ImageList::OwnerDrawItem, &events_, &BrowserEvents::ImgListOwnerDrawItem);
+  connect(l, &ImageList::Resize, &events_, &BrowserEvents::ImgListResize);
+  connect(l, &ImageList::Scroll, &events_, &BrowserEvents::ImgListScroll);
+  connect(l, &ImageList::Validate, &events_, &BrowserEvents::ImgListValidate);
 }
 
 void frmThumbnailBrowser::keepResponsive(bool force) {

@@ -8,6 +8,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/runtime/shutdown.h"
+
 namespace ombrix::thumbs {
 
 struct ThumbnailRun::State {
@@ -22,6 +24,16 @@ struct ThumbnailRun::State {
   size_t nextToDeliver = 0;  // first job not handed on yet
   bool cancelled = false;
   int busyWorkers = 0;
+
+  void cancel() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (cancelled) return;
+      cancelled = true;
+      for (auto &slot : slots) slot.reset();
+    }
+    changed.notify_all();
+  }
 
   void work() {
     for (;;) {
@@ -51,10 +63,32 @@ struct ThumbnailRun::State {
 
 namespace {
 
-// One pool for all runs. Its threads are reused from browse to browse; at exit the pool waits for
-// files still in work before the process goes on tearing down.
-QThreadPool &pool() {
-  static QThreadPool p;
+// One pool for all runs; its threads are reused from browse to browse. The program's shutdown step
+// (platform/runtime/shutdown.h) cancels every live run and joins the pool before the application
+// object and the static data the workers read go away.
+struct Pool {
+  QThreadPool threads;
+  std::mutex mutex;
+  std::vector<std::weak_ptr<ThumbnailRun::State>> runs;
+
+  void add(const std::shared_ptr<ThumbnailRun::State> &run) {
+    std::lock_guard lock(mutex);
+    std::erase_if(runs, [](const auto &r) { return r.expired(); });
+    runs.push_back(run);
+  }
+  void cancelAll();
+};
+
+Pool &pool() {
+  static Pool p;
+  static const bool registered = [] {
+    addShutdownStep("thumbnail runs", [] {
+      pool().cancelAll();
+      pool().threads.waitForDone();
+    });
+    return true;
+  }();
+  Q_UNUSED(registered);
   return p;
 }
 
@@ -71,6 +105,17 @@ class Worker : public QRunnable {
 
 }  // namespace
 
+void Pool::cancelAll() {
+  std::vector<std::shared_ptr<ThumbnailRun::State>> live;
+  {
+    std::lock_guard lock(mutex);
+    for (const auto &r : runs)
+      if (auto run = r.lock()) live.push_back(std::move(run));
+    runs.clear();
+  }
+  for (const auto &run : live) run->cancel();
+}
+
 ThumbnailRun::ThumbnailRun(std::vector<FileJob> jobs) : ThumbnailRun(std::move(jobs), Options{}) {}
 
 ThumbnailRun::ThumbnailRun(std::vector<FileJob> jobs, Options options) : state_(std::make_shared<State>()) {
@@ -85,11 +130,12 @@ ThumbnailRun::ThumbnailRun(std::vector<FileJob> jobs, Options options) : state_(
                                       : static_cast<size_t>(std::max(8, 4 * s.workers));
   s.lookahead = std::max<size_t>(s.lookahead, 1);
   if (s.jobs.empty()) return;
-  QThreadPool &p = pool();
+  Pool &p = pool();
+  p.add(state_);
   // Workers of a cancelled run may still finish their file; room for them and for this run's.
-  if (p.maxThreadCount() < s.workers + cores) p.setMaxThreadCount(s.workers + cores);
+  if (p.threads.maxThreadCount() < s.workers + cores) p.threads.setMaxThreadCount(s.workers + cores);
   s.busyWorkers = s.workers;
-  for (int i = 0; i < s.workers; ++i) p.start(new Worker(state_));
+  for (int i = 0; i < s.workers; ++i) p.threads.start(new Worker(state_));
 }
 
 ThumbnailRun::~ThumbnailRun() {
@@ -138,16 +184,7 @@ std::optional<FileResult> ThumbnailRun::next(int timeoutMs, bool *done) {
   return out;
 }
 
-void ThumbnailRun::cancel() {
-  State &s = *state_;
-  {
-    std::lock_guard<std::mutex> lock(s.mutex);
-    if (s.cancelled) return;
-    s.cancelled = true;
-    for (auto &slot : s.slots) slot.reset();
-  }
-  s.changed.notify_all();
-}
+void ThumbnailRun::cancel() { state_->cancel(); }
 
 bool ThumbnailRun::isCancelled() const {
   std::lock_guard<std::mutex> lock(state_->mutex);

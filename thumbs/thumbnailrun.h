@@ -12,6 +12,8 @@
 //   work is finished and its result dropped, and next() returns nothing more. Neither cancel() nor the
 //   destructor waits for a file in work; waitForWorkers() does.
 // - The consumer side (next, cancel) belongs to one thread; the run is not shared between consumers.
+// - The program's shutdown step (shutdownWorkers) cancels every live run and waits for their
+//   workers, so no worker outlives the application object.
 #pragma once
 
 #include <memory>

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "command.h"
+#include "platform/runtime/shutdown.h"
 
 namespace ombrix::cli {
 
@@ -51,7 +52,11 @@ int main(int argc, char **argv) {
   }
   const QString name = args.takeFirst();
   for (const Command &c : list) {
-    if (name == QLatin1String(c.name)) return c.run(args, out, err);
+    if (name == QLatin1String(c.name)) {
+      const int code = c.run(args, out, err);
+      ombrix::shutdownWorkers();  // no worker may outlive the application object
+      return code;
+    }
   }
   err << "ombrix-cli: unknown command '" << name << "' (try --help)\n";
   return 2;

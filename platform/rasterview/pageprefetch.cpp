@@ -2,9 +2,12 @@
 
 #include <QFileInfo>
 #include <QThreadPool>
+#include <atomic>
 #include <condition_variable>
 #include <list>
 #include <mutex>
+
+#include "platform/runtime/shutdown.h"
 
 namespace ombrix {
 
@@ -30,6 +33,12 @@ struct Entry {
   Key key;
   enum class Status { Queued, Running, Done, Cancelled } status = Status::Queued;
   QImage image;
+  std::atomic<bool> cancel{false};  // read by the decode; set with status Cancelled
+
+  void markCancelled() {
+    status = Status::Cancelled;
+    cancel = true;
+  }
 };
 
 }  // namespace
@@ -39,6 +48,7 @@ struct PagePrefetch::State {
   std::condition_variable changed;
   std::list<std::shared_ptr<Entry>> entries;  // oldest first
   int64_t budget = int64_t(512) * 1024 * 1024;
+  Stats stats;
   QThreadPool pool;
 
   int64_t bytesLocked() const {
@@ -62,9 +72,17 @@ PagePrefetch &PagePrefetch::instance() {
   return prefetch;
 }
 
-PagePrefetch::PagePrefetch() : d(new State) {
+PagePrefetch::PagePrefetch() : d(std::make_unique<State>()) {
   // One decode at a time beside the UI thread: the page being shown keeps the other core.
   d->pool.setMaxThreadCount(1);
+  addShutdownStep("page prefetch", [this] { shutdown(); });
+}
+
+PagePrefetch::~PagePrefetch() { shutdown(); }
+
+void PagePrefetch::shutdown() {
+  clear();
+  d->pool.waitForDone();
 }
 
 void PagePrefetch::prefetch(const QString &path, int page, int bitsPerPixel, const raster::LoadOptions &options) {
@@ -85,16 +103,22 @@ void PagePrefetch::prefetch(const QString &path, int page, int bitsPerPixel, con
       entry->status = Entry::Status::Running;
     }
     QImage image;
+    raster::LoadOptions load = options;
+    load.cancel = &entry->cancel;
     try {
-      image = raster::loadPage(entry->key.path, entry->key.page, entry->key.bits, options);
+      image = raster::loadPage(entry->key.path, entry->key.page, entry->key.bits, load);
     } catch (...) {
-      image = QImage();  // the viewer's own load reports the failure
+      image = QImage();  // the viewer's own load reports the failure (or the decode was cancelled)
     }
     {
       std::lock_guard lock(d->mutex);
-      if (image.isNull() || entry->status == Entry::Status::Cancelled) {
+      if (entry->status == Entry::Status::Cancelled) {
+        ++(image.isNull() ? d->stats.cancelled : d->stats.staleCompleted);
+        d->entries.remove(entry);
+      } else if (image.isNull()) {
         d->entries.remove(entry);
       } else {
+        ++d->stats.completed;
         entry->image = std::move(image);
         entry->status = Entry::Status::Done;
         d->trimLocked();
@@ -120,7 +144,7 @@ QImage PagePrefetch::take(const QString &path, int page, int bitsPerPixel) {
     }
     if (entry->status == Entry::Status::Queued) {
       // Not started yet: the caller decodes it now rather than wait behind other work.
-      entry->status = Entry::Status::Cancelled;
+      entry->markCancelled();
       d->entries.erase(it);
       return {};
     }
@@ -138,10 +162,10 @@ void PagePrefetch::keepOnly(const QStringList &paths) {
       continue;
     }
     if ((*it)->status == Entry::Status::Running) {
-      (*it)->status = Entry::Status::Cancelled;  // its result is dropped when it arrives
+      (*it)->markCancelled();  // the decode stops early; what it made is dropped
       ++it;
     } else {
-      (*it)->status = Entry::Status::Cancelled;
+      (*it)->markCancelled();
       it = d->entries.erase(it);
     }
   }
@@ -158,6 +182,11 @@ void PagePrefetch::setBudget(int64_t bytes) {
 int64_t PagePrefetch::cachedBytes() const {
   std::lock_guard lock(d->mutex);
   return d->bytesLocked();
+}
+
+PagePrefetch::Stats PagePrefetch::stats() const {
+  std::lock_guard lock(d->mutex);
+  return d->stats;
 }
 
 int PagePrefetch::pending() const {

@@ -8,7 +8,9 @@
 //   than decoding it twice), or a null image when the page is not cached or not being decoded; the
 //   caller then loads it itself. A failed decode is not cached: the caller's own load reports it.
 // - keepOnly() drops everything else: cached images and queued decodes that have not started are
-//   cancelled (the user moved on). Memory is bounded by a byte budget; the oldest entries go first.
+//   dropped, and a decode that is running is cancelled (it stops early; the user moved on). Memory
+//   is bounded by a byte budget; the oldest entries go first.
+// - The program's shutdown step (shutdownWorkers) cancels everything and joins the worker.
 // Thread-safe; one process-wide instance.
 #pragma once
 
@@ -16,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 
 #include "platform/raster/rasterengine.h"
 
@@ -33,11 +36,23 @@ class PagePrefetch {
   void setBudget(int64_t bytes);
   int64_t cachedBytes() const;
   int pending() const;
+  // Cancels everything and waits for the decode in work (the shutdown step; also at exit).
+  void shutdown();
+
+  // What became of the decodes that started: completed and cached, cancelled while running, and
+  // completed although they had been cancelled meanwhile (work nobody wanted).
+  struct Stats {
+    int completed = 0;
+    int cancelled = 0;
+    int staleCompleted = 0;
+  };
+  Stats stats() const;
 
  private:
   PagePrefetch();
+  ~PagePrefetch();
   struct State;
-  State *d;
+  std::unique_ptr<State> d;
 };
 
 }  // namespace ombrix

@@ -14,9 +14,11 @@
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/rasterview/painterdc.h"
+#include "platform/runtime/shutdown.h"
 #include "platform/win/metrics.h"
 
 namespace ombrix {
@@ -89,7 +91,7 @@ RasterView::RasterView(QWidget *parent)
   setAutoFillBackground(false);
 }
 
-RasterView::~RasterView() = default;
+RasterView::~RasterView() { cancelPendingDecode(); }
 
 // ---- Units -------------------------------------------------------------------------------------
 
@@ -140,7 +142,53 @@ double RasterView::infoHeight() const { return info_.ok() ? info_.height * units
 namespace {
 // Pages of at least this many pixels are shown from their top rows first.
 constexpr int64_t kTopRowsFirstPixels = 8'000'000;
+
+// The views' background work (full-page decodes, reduced copies). Results go to the application
+// object's thread; the shutdown step cancels the decodes and joins the pool before that object
+// goes away.
+struct Background {
+  QThreadPool pool;
+  std::mutex mutex;
+  std::vector<std::weak_ptr<std::atomic<bool>>> cancels;  // of the full-page decodes started
+  std::atomic<bool> stopping{false};                      // reduced copies stop early
+  RasterView::DecodeStats stats;
+
+  std::shared_ptr<std::atomic<bool>> newCancelFlag() {
+    auto flag = std::make_shared<std::atomic<bool>>(false);
+    std::lock_guard lock(mutex);
+    std::erase_if(cancels, [](const auto &c) { return c.expired(); });
+    cancels.push_back(flag);
+    return flag;
+  }
+  void shutdown() {
+    stopping = true;
+    {
+      std::lock_guard lock(mutex);
+      for (const auto &c : cancels)
+        if (auto flag = c.lock()) *flag = true;
+      cancels.clear();
+    }
+    pool.waitForDone();
+    stopping = false;
+  }
+};
+
+Background &background() {
+  static Background b;
+  static const bool registered = [] {
+    addShutdownStep("raster view decodes", [] { background().shutdown(); });
+    return true;
+  }();
+  Q_UNUSED(registered);
+  return b;
+}
 }  // namespace
+
+RasterView::DecodeStats RasterView::decodeStats() {
+  Background &b = background();
+  std::lock_guard lock(b.mutex);
+  return b.stats;
+}
 
 void RasterView::load(const QString &path, int bitsPerPixel, int page, int count) {
   if (count != 1)
@@ -168,16 +216,28 @@ void RasterView::load(const QString &path, int bitsPerPixel, int page, int count
     // Shown as decoded; the depth asked for comes with the whole page, before anyone reads the bitmap.
     newBitmap(raster::loadPage(path, page, 0, top));
     auto pending = std::make_shared<PendingDecode>();
+    Background &b = background();
+    pending->cancel = b.newCancelFlag();
     pending_ = pending;
     pendingGeneration_ = generation_;
     const int generation = generation_;
     const std::weak_ptr<BuildToken> token = buildToken_;
-    QThreadPool::globalInstance()->start([pending, path, page, bitsPerPixel, options, generation, token] {
+    b.pool.start([pending, path, page, bitsPerPixel, options, generation, token] {
       QImage whole;
+      raster::LoadOptions rest = options;
+      rest.cancel = pending->cancel.get();
       try {
-        whole = raster::loadPage(path, page, bitsPerPixel, options);
+        whole = raster::loadPage(path, page, bitsPerPixel, rest);
       } catch (...) {
-        whole = QImage();  // the damaged rest makes the whole page unusable
+        whole = QImage();  // cancelled, or the damaged rest makes the whole page unusable
+      }
+      {
+        Background &b = background();
+        std::lock_guard lock(b.mutex);
+        if (*pending->cancel)
+          ++(whole.isNull() ? b.stats.cancelled : b.stats.staleCompleted);
+        else if (!whole.isNull())
+          ++b.stats.completed;
       }
       {
         std::lock_guard lock(pending->mutex);
@@ -202,11 +262,20 @@ const QImage &RasterView::bitmap() const {
   return pyramid_.image();
 }
 
+void RasterView::cancelPendingDecode() {
+  if (!pending_) return;
+  *pending_->cancel = true;  // nobody will show its result: let the worker stop
+  pending_.reset();
+}
+
 void RasterView::completePendingDecode() {
   if (!pending_) return;
+  if (pendingGeneration_ != generation_) {  // another bitmap came meanwhile
+    cancelPendingDecode();
+    return;
+  }
   const std::shared_ptr<PendingDecode> pending = std::move(pending_);
   pending_.reset();
-  if (pendingGeneration_ != generation_) return;  // another bitmap came meanwhile
   {
     std::unique_lock lock(pending->mutex);
     pending->cv.wait(lock, [&] { return pending->done; });
@@ -236,6 +305,7 @@ void RasterView::bitmapChanged() {
 }
 
 void RasterView::newBitmap(const QImage &image) {
+  cancelPendingDecode();
   pyramid_.setImage(image);
   bitmapChanged();
   if (autoSetRects_ && !image.isNull()) {
@@ -248,6 +318,7 @@ void RasterView::newBitmap(const QImage &image) {
 }
 
 void RasterView::clearBitmap() {
+  cancelPendingDecode();
   pyramid_.clear();
   bitmapChanged();
   changed();
@@ -453,10 +524,10 @@ void RasterView::requestLevels(int level) {
   const int count = level - (pyramid_.levelsBuilt() - 1);
   const int generation = generation_;
   const std::weak_ptr<BuildToken> token = buildToken_;
-  QThreadPool::globalInstance()->start([from, count, generation, token] {
+  background().pool.start([from, count, generation, token] {
     std::vector<QImage> made;
     QImage current = from;
-    for (int i = 0; i < count && !token.expired(); ++i) {
+    for (int i = 0; i < count && !token.expired() && !background().stopping; ++i) {
       if (current.width() <= 1 && current.height() <= 1) break;
       current = ImagePyramid::halve(current);
       if (current.isNull()) break;

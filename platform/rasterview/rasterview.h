@@ -12,6 +12,10 @@
 // band — is in its coordinate unit: 1 = twips (the start value), 3 = pixels. Changing the unit
 // converts the stored rectangles.
 //
+// Background work (the rest of a large page, reduced copies) runs on the views' own pool: a page
+// decode that is no longer needed — another bitmap came, or the view went away — is cancelled, and
+// the program's shutdown step (shutdownWorkers) cancels and joins all of it.
+//
 // Painting stays fast at any size and zoom: see ImagePyramid. Reduced copies of large bitmaps are
 // built on a worker thread the first time a zoom needs them; until they arrive (a fraction of a
 // second for 100 MP) the view paints from the smallest copy it has and repaints when they come.
@@ -31,8 +35,9 @@
 #include <QPointF>
 #include <QRectF>
 #include <QWidget>
-#include <cstdint>
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -214,6 +219,16 @@ class RasterView : public QWidget {
   // many pixels; meanwhile the view paints from the smallest copy it has.
   static constexpr qint64 kBackgroundBuildPixels = 4 * 1024 * 1024;
 
+  // What became of the full-page decodes of all views since the start: completed while their page
+  // was shown, cancelled because it no longer was (a new bitmap, the view gone, or the program's
+  // shutdown step), and completed although cancelled meanwhile (work nobody wanted).
+  struct DecodeStats {
+    int completed = 0;
+    int cancelled = 0;
+    int staleCompleted = 0;
+  };
+  static DecodeStats decodeStats();
+
  Q_SIGNALS:
   void clicked();
   void doubleClicked();
@@ -245,6 +260,7 @@ class RasterView : public QWidget {
   QPoint parentOrigin() const;
   void bitmapChanged();
   void completePendingDecode();
+  void cancelPendingDecode();
   void pendingDecodeArrived(int generation);
   void requestLevels(int level);
   void levelsArrived(int generation, const std::vector<QImage> &levels);
@@ -263,6 +279,7 @@ class RasterView : public QWidget {
     std::condition_variable cv;
     bool done = false;
     QImage image;
+    std::shared_ptr<std::atomic<bool>> cancel;  // set when nobody needs the page any more
   };
   std::shared_ptr<PendingDecode> pending_;
   int pendingGeneration_ = -1;
