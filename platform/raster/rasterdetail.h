@@ -102,12 +102,20 @@ struct DecodeHints {
   QSize maxSize;          // decode no larger than needed for this (empty = full size)
   VectorSettings vector;  // rasterisation of vector formats
   int topRows = 0;        // stop after this many rows where the format decodes top down (0 = all)
+  const std::atomic<bool> *cancel = nullptr;  // LoadOptions::cancel
 };
 
-// One format reader of the probe table. `info` fills everything but result, error, sizes on disk
-// and in memory, and page (the engine does those) and throws on damage. `decode` returns the page
-// as a QImage in a natural format (Mono, Indexed8, Grayscale8, RGB32, ARGB32, RGB888); null
-// `decode` means the page is decoded through libvips.
+// Throws Result::Cancelled when the hints' cancel flag is set.
+void failIfCancelled(const DecodeHints &hints, const Source &source);
+
+// One format reader of the probe table, defined in the format's own file (format_<name>.cpp) with
+// its sniffer and header reader. `info` fills everything but result, error, sizes on disk and in
+// memory, and page (the engine does those) and throws on damage. `decode` returns the page as a
+// QImage in a natural format (Mono, Indexed8, Grayscale8, RGB32, ARGB32, RGB888); null `decode`
+// means the page is decoded through libvips.
+//
+// Readers are constant data (constinit): worker threads may look a format up until the very end
+// of the process, so nothing in the table is ever constructed late or destroyed.
 struct Reader {
   const char *name;
   bool (*sniff)(const uint8_t *data, size_t size);
@@ -115,8 +123,17 @@ struct Reader {
   QImage (*decode)(const Source &source, int page, const FileInfo &info, const DecodeHints &hints);
 };
 
-// The probe table in order of precedence; the general fallback (libvips) comes last.
-const std::vector<Reader> &readers();
+extern const Reader jpegReader, pngReader, gifReader, tiffReader, bmpReader, webpReader, psdReader,
+    jpeg2000Reader, epsReader, wmfReader, emfReader, dcxReader, pcdReader, icoReader, dibReader, pcxReader,
+    sgiReader, sunrasReader, mspReader, flicReader, xwdReader, heifReader, svgReader, xpmReader, xbmReader,
+    pnmReader, tgaReader, wbmpReader, vipsReader;
+
+// The probe table in order of precedence (readers.cpp); the general fallback (libvips) comes last.
+struct ReaderTable {
+  const Reader *const *begin() const;
+  const Reader *const *end() const;
+};
+ReaderTable readers();
 // The reader that recognises the content, or nullptr.
 const Reader *findReader(const uint8_t *data, size_t size);
 
@@ -128,48 +145,18 @@ void checkDimensions(int width, int height, const QString &name);
 // Allocates a QImage after the limit checks; throws TooLarge when allocation fails.
 QImage allocImage(int width, int height, QImage::Format format, const QString &name);
 
-// Formats implemented in their own files.
-// TIFF through libtiff.
-bool tiffSniff(const uint8_t *d, size_t n);
-void tiffInfo(const Source &s, int page, FileInfo &info);
-QImage tiffDecode(const Source &s, int page, const FileInfo &info, const DecodeHints &hints);
-// Pages first .. first + count - 1 of a TIFF, reading the directories once in order.
+// What one format's file offers the others.
+// TIFF: pages first .. first + count - 1, reading the directories once in order.
 std::vector<QImage> tiffDecodePages(const Source &s, int first, int count);
-// Decode a TIFF held in memory (the preview of an EPS file).
+// TIFF: decode one held in memory (the preview of an EPS file).
 QImage tiffDecodeBuffer(const uint8_t *d, size_t n, const QString &name, int page, FileInfo *info);
-
-// Own readers.
-void pcxInfo(const Source &s, int page, FileInfo &info);
-QImage pcxDecode(const Source &s, int page, const FileInfo &info, const DecodeHints &hints);
-void dcxInfo(const Source &s, int page, FileInfo &info);
-QImage dcxDecode(const Source &s, int page, const FileInfo &info, const DecodeHints &hints);
-bool tgaSniff(const uint8_t *d, size_t n);
-void tgaInfo(const Source &s, int page, FileInfo &info);
-QImage tgaDecode(const Source &s, int page, const FileInfo &info, const DecodeHints &hints);
-void psdInfo(const Source &s, int page, FileInfo &info);
-QImage psdDecode(const Source &s, int page, const FileInfo &info, const DecodeHints &hints);
-bool pnmSniff(const uint8_t *d, size_t n);
-void pnmInfo(const Source &s, int page, FileInfo &info);
-QImage pnmDecode(const Source &s, int page, const FileInfo &info, const DecodeHints &hints);
-void sgiInfo(const Source &s, int page, FileInfo &info);
-QImage sgiDecode(const Source &s, int page, const FileInfo &info, const DecodeHints &hints);
-void sunInfo(const Source &s, int page, FileInfo &info);
-QImage sunDecode(const Source &s, int page, const FileInfo &info, const DecodeHints &hints);
-void mspInfo(const Source &s, int page, FileInfo &info);
-QImage mspDecode(const Source &s, int page, const FileInfo &info, const DecodeHints &hints);
-void flicInfo(const Source &s, int page, FileInfo &info);
-QImage flicDecode(const Source &s, int page, const FileInfo &info, const DecodeHints &hints);
-QImage xwdDecode(const Source &s, int page, const FileInfo &info, const DecodeHints &hints);
-void pcdInfo(const Source &s, int page, FileInfo &info);
-QImage pcdDecode(const Source &s, int page, const FileInfo &info, const DecodeHints &hints);
+// WMF: information and rendering (the preview of an EPS file).
 void wmfInfo(const Source &s, int page, FileInfo &info);
-void emfInfo(const Source &s, int page, FileInfo &info);
 QImage metafileDecode(const Source &s, int page, const FileInfo &info, const DecodeHints &hints);
 
 // libvips: the long tail, huge images, saving.
 void vipsEnsureStarted();
-// Header of a file libvips recognises; `allowMagick` admits the ImageMagick loader.
-bool vipsSniff(const uint8_t *d, size_t n);
+// Header of a file libvips recognises (through any of its loaders, ImageMagick's included).
 void vipsInfo(const Source &s, int page, FileInfo &info);
 QImage vipsDecode(const Source &s, int page, const FileInfo &info, const DecodeHints &hints);
 // Shrink-on-load thumbnail through libvips (huge images); never auto-rotates.
@@ -177,7 +164,7 @@ QImage vipsThumbnail(const Source &s, int page, int width, int height);
 // Encode through libvips ("gif", "webp", ...) into bytes.
 QByteArray vipsEncode(const QImage &image, const char *suffix, int quality, int bitsPerPixel);
 
-// Converts a 16-bit-per-sample row etc. helpers.
+// A sample clamped to 0..255.
 inline uint8_t clamp8(int v) {
   return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
 }

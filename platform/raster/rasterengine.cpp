@@ -33,7 +33,7 @@ void setLimits(const Limits &value) {
 
 Result resultOf(const ComponentError &error) {
   const int64_t offset = int64_t(error.number()) - int64_t(kRasterErrorBase);
-  if (offset < 0 || offset > int64_t(Result::Clipboard)) return Result::Ok;
+  if (offset < 0 || offset > int64_t(Result::Cancelled)) return Result::Ok;
   return static_cast<Result>(offset);
 }
 
@@ -61,6 +61,8 @@ QString resultText(Result result) {
       return QStringLiteral("invalid argument");
     case Result::Clipboard:
       return QStringLiteral("clipboard unavailable or empty");
+    case Result::Cancelled:
+      return QStringLiteral("cancelled");
   }
   return QStringLiteral("error");
 }
@@ -173,11 +175,9 @@ QImage allocImage(int width, int height, QImage::Format format, const QString &n
   return image;
 }
 
-const Reader *findReader(const uint8_t *data, size_t size) {
-  for (const Reader &r : readers()) {
-    if (r.sniff(data, size)) return &r;
-  }
-  return nullptr;
+void failIfCancelled(const DecodeHints &hints, const Source &source) {
+  if (hints.cancel && hints.cancel->load(std::memory_order_relaxed))
+    fail(Result::Cancelled, QStringLiteral("%1: the decode was cancelled").arg(source.name()));
 }
 
 }  // namespace detail
@@ -263,7 +263,10 @@ QImage loadFrom(const Source &source, int page, int bitsPerPixel, const LoadOpti
   hints.maxSize = options.maxSize;
   hints.topRows = options.topRows;
   hints.vector = options.vector;
+  hints.cancel = options.cancel;
+  failIfCancelled(hints, source);
   QImage image = decodePage(source, reader, page, info, hints);
+  failIfCancelled(hints, source);
   return bitsPerPixel == 0 ? image : convertToDepth(image, bitsPerPixel);
 }
 
@@ -301,7 +304,7 @@ std::vector<QImage> loadPages(const QString &path, int firstPage, int count, int
     fail(Result::PageOutOfRange,
          QStringLiteral("%1: page %2 does not exist (%3 pages)").arg(path).arg(last).arg(first.pageCount));
   std::vector<QImage> pages;
-  if (QLatin1String(reader->name) == QLatin1String("tiff")) {
+  if (reader == &tiffReader) {
     pages = tiffDecodePages(source, firstPage, last - firstPage + 1);
   } else {
     DecodeHints hints;

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -37,6 +38,7 @@ enum class Result : int {
   WriteFailed = 8,      // saving failed (the previous file is left as it was)
   InvalidArgument = 9,  // a parameter out of its range
   Clipboard = 10,       // the clipboard holds no image or cannot be written
+  Cancelled = 11,       // the caller's cancel flag was set while the page was being decoded
 };
 
 // Error numbers of the raster engine: kRasterErrorBase + Result.
@@ -191,6 +193,10 @@ struct LoadOptions {
   // positive; the image still has the page's full size and the rows below are black. A viewer shows
   // these first and replaces them with the whole page when that has been decoded. 0 = all rows.
   int topRows = 0;
+  // Set by another thread when the page is no longer wanted (the user stepped on): the decode stops
+  // early and the load throws Result::Cancelled. JPEG checks it between rows; other formats before
+  // decoding starts and once it has ended. Null = never cancelled.
+  const std::atomic<bool> *cancel = nullptr;
 };
 
 // One page (1-based) decoded at `bitsPerPixel`: 0 = the file's own, else 1, 4, 8, 16, 24 or 32.

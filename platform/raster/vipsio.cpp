@@ -184,6 +184,8 @@ void vipsEnsureStarted() {
   if (!ok) fail(Result::Unsupported, QStringLiteral("the image library could not be started"));
 }
 
+namespace {
+
 bool vipsSniff(const uint8_t *d, size_t n) {
   if (!limits().generalFallback) return false;
   try {
@@ -195,6 +197,8 @@ bool vipsSniff(const uint8_t *d, size_t n) {
   if (!loader) vips_error_clear();
   return loader != nullptr;
 }
+
+}  // namespace
 
 void vipsInfo(const Source &s, int page, FileInfo &info) {
   const char *loader = loaderFor(s);
@@ -252,6 +256,8 @@ QImage vipsDecode(const Source &s, int page, const FileInfo &, const DecodeHints
   }
   return toQImage(image.p, s.name());
 }
+
+constinit const Reader vipsReader{"vips", vipsSniff, vipsInfo, nullptr};
 
 QImage vipsThumbnail(const Source &s, int page, int width, int height) {
   vipsEnsureStarted();

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <atomic>
 
 #include "tests/raster/rastertestutil.h"
 
@@ -83,18 +85,16 @@ TEST(LoadPage, BottomUpFilesComeOutUpright) {
   // different encoders, so they are compared by their mean difference, upright against turned).
   const QImage reference = loadPage(good("hopper.png"));
   for (const char *name : {"hopper.sgi", "hopper.rgb", "hopper.ras", "hopper.psd"}) {
-    if (!QFile::exists(good(name))) continue;
     const QImage image = loadPage(good(name), 1, 24);
     EXPECT_LT(meanDifference(image, reference) * 3, meanDifference(flip(image), reference)) << name;
   }
 }
 
 TEST(LoadPage, EveryGoodCorpusFileLoadsAtItsInformationSize) {
-  const QDir dir(testutil::corpusFile("good"));
-  const QStringList files = dir.entryList(QDir::Files, QDir::Name);
+  const QStringList files = testutil::sampleFiles("good");
   ASSERT_GT(files.size(), 50);
-  for (const QString &name : files) {
-    const QString path = dir.filePath(name);
+  for (const QString &path : files) {
+    const QString name = QFileInfo(path).fileName();
     const FileInfo info = fileInfo(path);
     ASSERT_TRUE(info.ok()) << name.toStdString() << ": " << info.error.toStdString();
     EXPECT_GT(info.formatCode, 0) << name.toStdString();
@@ -105,6 +105,16 @@ TEST(LoadPage, EveryGoodCorpusFileLoadsAtItsInformationSize) {
       ADD_FAILURE() << name.toStdString() << ": " << e.description().toStdString();
     }
   }
+}
+
+TEST(LoadPage, ACancelledLoadEndsWithItsOwnResult) {
+  std::atomic<bool> cancel{true};
+  LoadOptions options;
+  options.cancel = &cancel;
+  for (const char *name : {"hopper.jpg", "hopper.png", "hopper_g4.tif"})
+    EXPECT_EQ(resultOfCall([&] { loadPage(good(name), 1, 0, options); }), Result::Cancelled) << name;
+  cancel = false;
+  EXPECT_EQ(loadPage(good("hopper.jpg"), 1, 0, options), loadPage(good("hopper.jpg")));
 }
 
 TEST(LoadPage, VectorFilesFollowTheVectorSettings) {

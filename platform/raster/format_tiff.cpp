@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <cstring>
 #include <cstdio>
 #include <mutex>
 
@@ -341,8 +342,6 @@ QImage decodePageOf(const Tiff &t, const QString &name) {
   return decodeRgba(t, f, name);
 }
 
-}  // namespace
-
 bool tiffSniff(const uint8_t *d, size_t n) {
   return n >= 8 && (std::memcmp(d, "II*\0", 4) == 0 || std::memcmp(d, "MM\0*", 4) == 0 ||
                     std::memcmp(d, "II+\0", 4) == 0 || std::memcmp(d, "MM\0+", 4) == 0);
@@ -361,6 +360,10 @@ QImage tiffDecode(const Source &s, int page, const FileInfo &, const DecodeHints
   t.selectPage(page);
   return decodePageOf(t, s.name());
 }
+
+}  // namespace
+
+constinit const Reader tiffReader{"tiff", tiffSniff, tiffInfo, tiffDecode};
 
 std::vector<QImage> tiffDecodePages(const Source &s, int first, int count) {
   const Tiff t(s.data(), s.size(), s.name());

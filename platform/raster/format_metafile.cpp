@@ -1,5 +1,5 @@
-// Windows metafiles (WMF, placeable or not, and EMF): the natural size from the header, and a
-// small renderer for the drawing records (pens, brushes, lines, polygons, Bézier paths,
+// Windows metafiles (WMF, placeable or not, and EMF): the signatures, the natural size from the
+// header, and a small renderer for the drawing records (pens, brushes, lines, polygons, Bézier paths,
 // rectangles, ellipses, window/viewport mapping, world transforms) onto a QPainter. Text, bitmaps
 // and regions are not drawn. Every record is bounds-checked; the record count is capped.
 #include <QPainter>
@@ -8,17 +8,13 @@
 #include <cmath>
 #include <map>
 
-#include "platform/raster/rasterdetail.h"
+#include "platform/raster/readerkit.h"
 
 namespace ombrix::raster::detail {
 
 namespace {
 
 constexpr int kMaxRecords = 2'000'000;
-
-[[noreturn]] void corrupt(const Source &s, const char *what) {
-  fail(Result::Corrupt, QStringLiteral("%1: %2").arg(s.name(), QLatin1String(what)));
-}
 
 QColor refColor(uint32_t c) {
   return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
@@ -759,6 +755,17 @@ void renderWmf(const Source &s, QPainter &painter, QSize out) {
   }
 }
 
+bool wmfSniff(const uint8_t *d, size_t n) {
+  if (n >= 22 && std::memcmp(d, "\xd7\xcd\xc6\x9a", 4) == 0) return true;
+  ByteReader r(d, n);
+  return n >= 18 && (r.le16(0) == 1 || r.le16(0) == 2) && r.le16(2) == 9 &&
+         (r.le16(4) == 0x300 || r.le16(4) == 0x100);
+}
+
+bool emfSniff(const uint8_t *d, size_t n) {
+  return n >= 88 && ByteReader(d, n).le32(0) == 1 && std::memcmp(d + 40, " EMF", 4) == 0;
+}
+
 }  // namespace
 
 void wmfInfo(const Source &s, int, FileInfo &info) {
@@ -773,6 +780,8 @@ void wmfInfo(const Source &s, int, FileInfo &info) {
   info.xDpi = info.yDpi = 96;
 }
 
+namespace {
+
 void emfInfo(const Source &s, int, FileInfo &info) {
   const EmfHeader h = emfHeader(s);
   // Frames of more than ten kilometres are damage; the pixel limits then refuse them.
@@ -785,17 +794,12 @@ void emfInfo(const Source &s, int, FileInfo &info) {
   info.xDpi = info.yDpi = 96;
 }
 
+}  // namespace
+
 QImage metafileDecode(const Source &s, int, const FileInfo &info, const DecodeHints &hints) {
   // The size to draw at follows the vector settings: a viewport fits the picture into it;
   // otherwise the natural size at the given resolution.
-  QSize size(info.width, info.height);
-  const VectorSettings &v = hints.vector;
-  if (v.viewportWidth > 0 && v.viewportHeight > 0)
-    size = size.scaled(QSize(v.viewportWidth, v.viewportHeight), Qt::KeepAspectRatio);
-  else if (v.resolution > 0)
-    size = QSize(int(std::lround(size.width() * std::min(v.resolution, 9600) / 96.0)),
-                 int(std::lround(size.height() * std::min(v.resolution, 9600) / 96.0)));
-  size = size.expandedTo(QSize(1, 1));
+  const QSize size = vectorTarget(QSize(info.width, info.height), hints);
   QImage image = allocImage(size.width(), size.height(), QImage::Format_RGB32, s.name());
   image.fill(Qt::white);
   QPainter painter(&image);
@@ -809,5 +813,8 @@ QImage metafileDecode(const Source &s, int, const FileInfo &info, const DecodeHi
   painter.end();
   return image;
 }
+
+constinit const Reader wmfReader{"wmf", wmfSniff, wmfInfo, metafileDecode};
+constinit const Reader emfReader{"emf", emfSniff, emfInfo, metafileDecode};
 
 }  // namespace ombrix::raster::detail

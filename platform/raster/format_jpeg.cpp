@@ -1,0 +1,288 @@
+// JPEG through libjpeg-turbo: the header and Exif resolution for the information, DCT-scaled
+// decodes for thumbnails, decodes that stop after the top rows a screen holds, truncated files
+// refused, and decodes that stop when their caller cancels them.
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+// jpeglib.h needs size_t and FILE declared first.
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include "platform/raster/readerkit.h"
+
+namespace ombrix::raster::detail {
+
+namespace {
+
+bool jpegSniff(const uint8_t *d, size_t n) {
+  return n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF;
+}
+
+// Resolution from an Exif block (APP1 after "Exif\0\0"): IFD0 XResolution / YResolution / unit.
+void exifResolution(const uint8_t *d, size_t n, FileInfo &info) {
+  ByteReader r(d, n);
+  if (n < 8) return;
+  const bool le = d[0] == 'I' && d[1] == 'I';
+  auto u16 = [&](size_t o) { return le ? r.le16(o) : r.be16(o); };
+  auto u32 = [&](size_t o) { return le ? r.le32(o) : r.be32(o); };
+  const uint32_t ifd = u32(4);
+  const uint16_t count = u16(ifd);
+  if (r.bad || count > 1000) return;
+  double xres = 0, yres = 0;
+  int unit = 2;
+  for (uint16_t i = 0; i < count; ++i) {
+    const size_t e = size_t(ifd) + 2 + size_t(i) * 12;
+    const uint16_t tag = u16(e);
+    const uint16_t type = u16(e + 2);
+    if (r.bad) return;
+    if ((tag == 0x11A || tag == 0x11B) && type == 5) {
+      const uint32_t off = u32(e + 8);
+      const uint32_t num = u32(off), den = u32(off + 4);
+      if (!r.bad && den) (tag == 0x11A ? xres : yres) = double(num) / den;
+    } else if ((tag == 0x11A || tag == 0x11B) && (type == 3 || type == 4)) {
+      // Some writers store the resolution as a plain integer.
+      (tag == 0x11A ? xres : yres) = type == 3 ? u16(e + 8) : u32(e + 8);
+    } else if (tag == 0x128) {
+      unit = u16(e + 8);
+    }
+  }
+  if (r.bad) return;
+  const double f = unit == 3 ? 2.54 : (unit == 2 ? 1.0 : 0.0);
+  if (f > 0 && xres > 0 && yres > 0) {
+    info.xDpi = xres * f;
+    info.yDpi = yres * f;
+  }
+}
+
+void jpegInfo(const Source &s, int, FileInfo &info) {
+  ByteReader r(s.data(), s.size());
+  size_t pos = 2;
+  bool haveJfifDpi = false;
+  while (true) {
+    // Skip fill bytes and any junk up to the next marker.
+    while (pos < s.size() && s.data()[pos] != 0xFF) ++pos;
+    while (pos < s.size() && s.data()[pos] == 0xFF) ++pos;
+    if (pos >= s.size()) corrupt(s, "JPEG header ends before the frame header");
+    const uint8_t marker = s.data()[pos++];
+    if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
+    if (marker == 0xD9 || marker == 0xDA) corrupt(s, "JPEG data without a frame header");
+    const uint16_t len = r.be16(pos);
+    if (r.bad || len < 2 || !r.has(pos, len)) corrupt(s, "truncated JPEG header");
+    const uint8_t *seg = s.data() + pos + 2;
+    const size_t segLen = len - 2u;
+    if (marker == 0xE0 && segLen >= 12 && std::memcmp(seg, "JFIF\0", 5) == 0) {
+      const int unit = seg[7];
+      const int xd = (seg[8] << 8) | seg[9], yd = (seg[10] << 8) | seg[11];
+      if ((unit == 1 || unit == 2) && xd > 0 && yd > 0) {
+        const double f = unit == 2 ? 2.54 : 1.0;
+        info.xDpi = xd * f;
+        info.yDpi = yd * f;
+        haveJfifDpi = true;
+      }
+    } else if (marker == 0xE1 && segLen > 14 && std::memcmp(seg, "Exif\0\0", 6) == 0 && !haveJfifDpi) {
+      exifResolution(seg + 6, segLen - 6, info);
+    } else if ((marker >= 0xC0 && marker <= 0xCF) && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+      if (segLen < 6) corrupt(s, "truncated JPEG frame header");
+      const int precision = seg[0];
+      const int height = (seg[1] << 8) | seg[2];
+      const int width = (seg[3] << 8) | seg[4];
+      const int comps = seg[5];
+      if (comps < 1 || comps > 4 || segLen < size_t(6 + 3 * comps)) corrupt(s, "bad JPEG frame header");
+      if (height == 0) corrupt(s, "JPEG without a height in its frame header");
+      info.width = width;
+      info.height = height;
+      info.bitsPerPixel = comps == 1 ? 8 : 24;
+      const bool lossless = marker == 0xC3 || marker == 0xC7 || marker == 0xCB || marker == 0xCF;
+      const bool progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+      info.compression = lossless
+                             ? QStringLiteral("Lossless JPEG")
+                             : (progressive ? QStringLiteral("Progressive JPEG") : QStringLiteral("JPEG"));
+      Q_UNUSED(precision);
+      int code = FormatCode::Jpeg444;
+      if (comps >= 3 && !lossless) {
+        const int h0 = seg[7] >> 4, v0 = seg[7] & 15;
+        bool others1 = true;
+        for (int c = 1; c < comps; ++c) others1 = others1 && seg[7 + 3 * c] == 0x11;
+        if (others1 && comps == 3) {
+          if (h0 == 2 && v0 == 2)
+            code = FormatCode::Jpeg420;
+          else if (h0 == 2 && v0 == 1)
+            code = FormatCode::Jpeg422;
+          else if (h0 == 4 && v0 == 1)
+            code = FormatCode::Jpeg420;  // 4:1:1
+          else if (h0 == 1 && v0 == 2)
+            code = FormatCode::Jpeg422;  // 4:4:0, the 4:2:2 family turned
+        }
+      }
+      info.formatCode = code;
+      return;
+    }
+    pos += len;
+  }
+}
+
+struct JpegError {
+  jpeg_error_mgr mgr;
+  jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+  bool truncated;
+  bool cancelled;
+};
+
+void jpegErrorExit(j_common_ptr cinfo) {
+  auto *err = reinterpret_cast<JpegError *>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, err->message);
+  std::longjmp(err->jump, 1);
+}
+
+void jpegEmitMessage(j_common_ptr cinfo, int level) {
+  auto *err = reinterpret_cast<JpegError *>(cinfo->err);
+  if (level < 0) {
+    // A premature end of data is a truncated file: refuse it instead of showing grey fill.
+    if (cinfo->err->msg_code == JWRN_JPEG_EOF) {
+      err->truncated = true;
+      (*cinfo->err->format_message)(cinfo, err->message);
+      std::longjmp(err->jump, 1);
+    }
+    if (++cinfo->err->num_warnings > 10000) {
+      std::snprintf(err->message, sizeof err->message, "too many corrupt-data warnings");
+      std::longjmp(err->jump, 1);
+    }
+  }
+}
+
+struct JpegProgress {
+  jpeg_progress_mgr mgr;
+  const std::atomic<bool> *cancel;
+};
+
+// Called by libjpeg between rows (and scans): stops a decode nobody wants any more, and hostile
+// progressive files that hold thousands of tiny scans (a real file has a handful).
+void jpegProgress(j_common_ptr cinfo) {
+  auto *err = reinterpret_cast<JpegError *>(cinfo->err);
+  const auto *progress = reinterpret_cast<const JpegProgress *>(cinfo->progress);
+  if (progress->cancel && progress->cancel->load(std::memory_order_relaxed)) {
+    err->cancelled = true;
+    std::snprintf(err->message, sizeof err->message, "the decode was cancelled");
+    std::longjmp(err->jump, 1);
+  }
+  auto *d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (d->is_decompressor && d->input_scan_number > 1000) {
+    std::snprintf(err->message, sizeof err->message, "too many progressive scans");
+    std::longjmp(err->jump, 1);
+  }
+}
+
+// Everything a decode touches lives here, on the heap, so that a longjmp out of libjpeg skips no
+// C++ destructor and leaves no automatic variable in an undefined state.
+struct JpegJob {
+  jpeg_decompress_struct cinfo{};
+  JpegError err{};
+  JpegProgress progress{};
+  bool created = false;
+  QImage image;
+  std::vector<uint8_t> row;
+  ~JpegJob() {
+    if (created) jpeg_destroy_decompress(&cinfo);
+  }
+};
+
+// False after a libjpeg error (the message is in job.err.message). Throws the engine's errors for
+// limits; no libjpeg call is active then.
+bool jpegRun(JpegJob &job, const Source &s, const DecodeHints &hints) {
+  job.cinfo.err = jpeg_std_error(&job.err.mgr);
+  job.err.mgr.error_exit = jpegErrorExit;
+  job.err.mgr.emit_message = jpegEmitMessage;
+  if (setjmp(job.err.jump)) return false;
+  jpeg_create_decompress(&job.cinfo);
+  job.created = true;
+  job.progress.mgr.progress_monitor = jpegProgress;
+  job.progress.cancel = hints.cancel;
+  job.cinfo.progress = &job.progress.mgr;
+  jpeg_mem_src(&job.cinfo, s.data(), static_cast<unsigned long>(s.size()));
+  if (jpeg_read_header(&job.cinfo, TRUE) != JPEG_HEADER_OK) return false;
+  const int width = int(job.cinfo.image_width), height = int(job.cinfo.image_height);
+  checkDimensions(width, height, s.name());
+  // DCT scaling: the smallest of 1/1, 1/2, 1/4, 1/8 that still covers the wanted size.
+  int denom = 1;
+  if (hints.maxSize.isValid() && !hints.maxSize.isEmpty()) {
+    const QSize want = QSize(width, height).scaled(hints.maxSize, Qt::KeepAspectRatio);
+    while (denom < 8 && width / (denom * 2) >= want.width() && height / (denom * 2) >= want.height())
+      denom *= 2;
+  }
+  job.cinfo.scale_num = 1;
+  job.cinfo.scale_denom = unsigned(denom);
+  const J_COLOR_SPACE in = job.cinfo.jpeg_color_space;
+  QImage::Format format = QImage::Format_RGB32;
+  if (in == JCS_GRAYSCALE) {
+    job.cinfo.out_color_space = JCS_GRAYSCALE;
+    format = QImage::Format_Grayscale8;
+  } else if (in == JCS_CMYK || in == JCS_YCCK) {
+    job.cinfo.out_color_space = JCS_CMYK;
+  } else {
+    job.cinfo.out_color_space = JCS_EXT_BGRX;
+  }
+  if (denom > 1) job.cinfo.dct_method = JDCT_IFAST;
+  jpeg_calc_output_dimensions(&job.cinfo);
+  job.image = allocImage(int(job.cinfo.output_width), int(job.cinfo.output_height), format, s.name());
+  jpeg_start_decompress(&job.cinfo);
+  const bool cmyk = job.cinfo.out_color_space == JCS_CMYK;
+  const bool adobeInverted = cmyk && job.cinfo.saw_Adobe_marker;
+  if (cmyk) job.row.resize(size_t(job.cinfo.output_width) * 4);
+  // Progressive files only give their rows at the end; the row limit applies to baseline files.
+  const unsigned stopAt = (hints.topRows > 0 && !job.cinfo.progressive_mode && denom == 1)
+                              ? std::min<unsigned>(unsigned(hints.topRows), job.cinfo.output_height)
+                              : job.cinfo.output_height;
+  while (job.cinfo.output_scanline < stopAt) {
+    uint8_t *line = job.image.scanLine(int(job.cinfo.output_scanline));
+    JSAMPROW rows[1] = {cmyk ? job.row.data() : line};
+    if (jpeg_read_scanlines(&job.cinfo, rows, 1) != 1) return false;
+    if (cmyk) {
+      auto *out = reinterpret_cast<QRgb *>(line);
+      const uint8_t *px = job.row.data();
+      for (unsigned x = 0; x < job.cinfo.output_width; ++x) {
+        int c = px[4 * x], m = px[4 * x + 1], y = px[4 * x + 2], k = px[4 * x + 3];
+        if (!adobeInverted) {
+          c = 255 - c;
+          m = 255 - m;
+          y = 255 - y;
+          k = 255 - k;
+        }
+        out[x] = qRgb(c * k / 255, m * k / 255, y * k / 255);
+      }
+    }
+  }
+  if (stopAt < job.cinfo.output_height) {
+    // The rest of the page is left for a later, complete decode.
+    // All-zero rows are black in both formats (RGB32 ignores the alpha byte).
+    for (int y = int(stopAt); y < job.image.height(); ++y)
+      std::memset(job.image.scanLine(y), 0, size_t(job.image.bytesPerLine()));
+    jpeg_abort_decompress(&job.cinfo);
+    return true;
+  }
+  jpeg_finish_decompress(&job.cinfo);
+  return true;
+}
+
+QImage jpegDecodeImpl(const Source &s, const FileInfo &, const DecodeHints &hints) {
+  auto job = std::make_unique<JpegJob>();
+  if (!jpegRun(*job, s, hints)) {
+    if (job->err.cancelled) failIfCancelled(hints, s);
+    const QString message = QString::fromLatin1(job->err.message);
+    fail(Result::Corrupt, QStringLiteral("%1: %2").arg(
+                              s.name(), message.isEmpty() ? QStringLiteral("damaged JPEG data") : message));
+  }
+  return std::move(job->image);
+}
+
+QImage jpegDecode(const Source &s, int, const FileInfo &info, const DecodeHints &hints) {
+  return jpegDecodeImpl(s, info, hints);
+}
+
+}  // namespace
+
+constinit const Reader jpegReader{"jpeg", jpegSniff, jpegInfo, jpegDecode};
+
+}  // namespace ombrix::raster::detail
