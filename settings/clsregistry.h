@@ -9,30 +9,27 @@
 #include <cstdint>
 
 #include "platform/runtime/variant.h"
+#include "platform/win/registry.h"
 
 namespace ombrix {
 
-enum ERegistryClassConstants : uint32_t {
-  HKEY_CLASSES_ROOT = 0x80000000u,
-  HKEY_CURRENT_USER = 0x80000001u,
-  HKEY_LOCAL_MACHINE = 0x80000002u,
-  HKEY_USERS = 0x80000003u,
-};
-
-enum ERegistryValueTypes : uint32_t {
-  REG_NONE = 0,
-  REG_SZ = 1,
-  REG_EXPAND_SZ = 2,
-  REG_BINARY = 3,
-  REG_DWORD = 4,
-  REG_DWORD_LITTLE_ENDIAN = 4,
-  REG_DWORD_BIG_ENDIAN = 5,
-  REG_LINK = 6,
-  REG_MULTI_SZ = 7,
-  REG_RESOURCE_LIST = 8,
-  REG_FULL_RESOURCE_DESCRIPTOR = 9,
-  REG_RESOURCE_REQUIREMENTS_LIST = 10,
-};
+// The hives and value types are the registry's own (platform/win/registry.h).
+using win::HKEY_CLASSES_ROOT;
+using win::HKEY_CURRENT_USER;
+using win::HKEY_LOCAL_MACHINE;
+using win::HKEY_USERS;
+using win::REG_BINARY;
+using win::REG_DWORD;
+using win::REG_DWORD_BIG_ENDIAN;
+using win::REG_DWORD_LITTLE_ENDIAN;
+using win::REG_EXPAND_SZ;
+using win::REG_FULL_RESOURCE_DESCRIPTOR;
+using win::REG_LINK;
+using win::REG_MULTI_SZ;
+using win::REG_NONE;
+using win::REG_RESOURCE_LIST;
+using win::REG_RESOURCE_REQUIREMENTS_LIST;
+using win::REG_SZ;
 
 inline constexpr int32_t kErrRegistryGeneral = 26001;
 inline constexpr int32_t kErrRegistrySetValue = static_cast<int32_t>(0x800469A9u);

@@ -2,20 +2,24 @@
 
 #include <exception>
 
+#include "platform/runtime/errorlog.h"
+
 namespace ombrix {
 
+using thumbs::BrowserEvents;
 using thumbs::frmThumbnailBrowser;
 
-clsThumbnailBrowser::clsThumbnailBrowser(QObject *parent) : QObject(parent) {
+clsThumbnailBrowser::clsThumbnailBrowser(QObject *parent) : BrowserEvents(parent) {
   form();
 }
 
 clsThumbnailBrowser::~clsThumbnailBrowser() {
   try {
-    if (linked_) disconnect(linked_, nullptr, this, nullptr);
+    if (linked_) disconnect(linked_->events(), nullptr, this, nullptr);
     frmThumbnailBrowser::unload();
   } catch (...) {
     // Destruction goes on whatever the window does.
+    logIgnoredError("clsThumbnailBrowser: unload the browser window");
   }
 }
 
@@ -28,27 +32,7 @@ frmThumbnailBrowser *clsThumbnailBrowser::form() {
 
 void clsThumbnailBrowser::link(frmThumbnailBrowser *f) {
   linked_ = f;
-  using F = frmThumbnailBrowser;
-  using C = clsThumbnailBrowser;
-  connect(f, &F::BrowseStarted, this, &C::BrowseStarted);
-  connect(f, &F::BrowseFinished, this, &C::BrowseFinished);
-  connect(f, &F::Progress, this, &C::Progress);
-  connect(f, &F::ImgListItemSelected, this, &C::ImgListItemSelected);
-  connect(f, &F::ImgListItemUnSelected, this, &C::ImgListItemUnSelected);
-  connect(f, &F::ImgListClick, this, &C::ImgListClick);
-  connect(f, &F::ImgListDblClick, this, &C::ImgListDblClick);
-  connect(f, &F::ImgListKeyDown, this, &C::ImgListKeyDown);
-  connect(f, &F::ImgListKeyPress, this, &C::ImgListKeyPress);
-  connect(f, &F::ImgListKeyUp, this, &C::ImgListKeyUp);
-  connect(f, &F::ImgListMouseDown, this, &C::ImgListMouseDown);
-  connect(f, &F::ImgListMouseMove, this, &C::ImgListMouseMove);
-  connect(f, &F::ImgListMouseUp, this, &C::ImgListMouseUp);
-  connect(f, &F::ImgListGotFocus, this, &C::ImgListGotFocus);
-  connect(f, &F::ImgListLostFocus, this, &C::ImgListLostFocus);
-  connect(f, &F::ImgListOwnerDrawItem, this, &C::ImgListOwnerDrawItem);
-  connect(f, &F::ImgListResize, this, &C::ImgListResize);
-  connect(f, &F::ImgListScroll, this, &C::ImgListScroll);
-  connect(f, &F::ImgListValidate, this, &C::ImgListValidate);
+  BrowserEvents::forwardAll(f->events(), this);
 }
 
 void clsThumbnailBrowser::LoadForm() {

@@ -46,11 +46,12 @@
 
 #include "filedata/filerecords.h"
 #include "platform/win/window.h"
+#include "thumbs/browserevents.h"
 #include "thumbs/frmthumbnailbrowser.h"
 
 namespace ombrix {
 
-class clsThumbnailBrowser : public QObject {
+class clsThumbnailBrowser : public thumbs::BrowserEvents {
   Q_OBJECT
  public:
   explicit clsThumbnailBrowser(QObject *parent = nullptr);
@@ -76,29 +77,6 @@ class clsThumbnailBrowser : public QObject {
 
   // The window this object drives (loaded on demand); for hosts and tests.
   thumbs::frmThumbnailBrowser *form();
-
- Q_SIGNALS:
-  void BrowseStarted();
-  void BrowseFinished(std::shared_ptr<ombrix::clsFileLists> &objFileLists);
-  void Progress(int &lngProgressPercent);
-  void ImgListItemSelected(int nIndex);
-  void ImgListItemUnSelected(int nIndex);
-  void ImgListClick();
-  void ImgListDblClick();
-  void ImgListKeyDown(int &KeyCode, int &Shift);
-  void ImgListKeyPress(int &KeyAscii);
-  void ImgListKeyUp(int &KeyCode, int &Shift);
-  void ImgListMouseDown(int Button, int Shift, float X, float y);
-  void ImgListMouseMove(int Button, int Shift, float X, float y);
-  void ImgListMouseUp(int Button, int Shift, float X, float y);
-  void ImgListGotFocus();
-  void ImgListLostFocus();
-  void ImgListOwnerDrawItem(int nIndex, ombrix::DeviceContext hDC, float ItemLeft, float ItemTop,
-                            float ItemRight, float ItemBottom, float ItemBackLeft, float ItemBackTop,
-                            float ItemBackRight, float ItemBackBottom);
-  void ImgListResize();
-  void ImgListScroll();
-  void ImgListValidate(bool &Cancel);
 
  private:
   void link(thumbs::frmThumbnailBrowser *form);

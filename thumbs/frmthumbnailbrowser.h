@@ -6,8 +6,8 @@
 // makes the thumbnails on worker threads; the browse itself runs on the calling thread, and while it
 // waits for thumbnails it processes pending events so the host window stays responsive.
 //
-// The window's events are Qt signals with the names and arguments of clsThumbnailBrowser's events;
-// the grid's notifications are raised under the ImgList… names (deselection of an item raises
+// The window's events are the signals of its events() object, the same BrowserEvents that
+// clsThumbnailBrowser raises for its host; the grid's notifications are raised under the ImgList… names (deselection of an item raises
 // ImgListItemUnSelected with the item that lost the selection).
 #pragma once
 
@@ -21,6 +21,7 @@
 #include "platform/imagelist/imagelist.h"
 #include "platform/win/window.h"
 #include "thumbs/browsecore.h"
+#include "thumbs/browserevents.h"
 
 namespace ombrix::thumbs {
 
@@ -54,28 +55,8 @@ class frmThumbnailBrowser : public QWidget {
 
   ImageList *ldImgList = nullptr;
 
- Q_SIGNALS:
-  void BrowseStarted();
-  void BrowseFinished(std::shared_ptr<ombrix::clsFileLists> &objFileLists);
-  void Progress(int &lngProgressPercent);
-  void ImgListItemSelected(int nIndex);
-  void ImgListItemUnSelected(int nIndex);
-  void ImgListClick();
-  void ImgListDblClick();
-  void ImgListKeyDown(int &KeyCode, int &Shift);
-  void ImgListKeyPress(int &KeyAscii);
-  void ImgListKeyUp(int &KeyCode, int &Shift);
-  void ImgListMouseDown(int Button, int Shift, float X, float y);
-  void ImgListMouseMove(int Button, int Shift, float X, float y);
-  void ImgListMouseUp(int Button, int Shift, float X, float y);
-  void ImgListGotFocus();
-  void ImgListLostFocus();
-  void ImgListOwnerDrawItem(int nIndex, ombrix::DeviceContext hDC, float ItemLeft, float ItemTop,
-                            float ItemRight, float ItemBottom, float ItemBackLeft, float ItemBackTop,
-                            float ItemBackRight, float ItemBackBottom);
-  void ImgListResize();
-  void ImgListScroll();
-  void ImgListValidate(bool &Cancel);
+  // The window's notifications (BrowserEvents), raised as the browse and the grid go.
+  BrowserEvents *events() { return &events_; }
 
  private:
   frmThumbnailBrowser();
@@ -86,6 +67,7 @@ class frmThumbnailBrowser : public QWidget {
 
   static QPointer<frmThumbnailBrowser> instance_;
 
+  BrowserEvents events_;
   BrowseCore core_;
   bool ensureVisibleItem_ = false;
   int colourDepth_ = 0;
