@@ -15,7 +15,7 @@ struct Row {
 
 namespace FC = raster::FormatCode;
 
-// Where a code appears twice in the historic lookup, the first entry wins; the table holds only the
+// Where a code has two texts in the catalogue, the first entry wins; the table holds only the
 // winning texts (56 "Macintosh QuickDraw", 116 without a leading space).
 constexpr Row kRows[] = {
     {1, u"ZSoft PCX."},
@@ -131,7 +131,7 @@ constexpr Row kRows[] = {
     {166, u"Tagged Image File with JPEG 2000 Compression."},
     {170, u"Wireless Bitmap"},
     {243, u"MPEG Type 1"},
-    // Formats the historic catalogue never had; numbers from the raster engine.
+    // Formats added to the catalogue later; numbers from the raster engine.
     {FC::WebP, u"WebP Image Format."},
     {FC::Svg, u"Scalable Vector Graphics."},
     {FC::Heif, u"High Efficiency Image File Format (HEIF, AVIF)."},

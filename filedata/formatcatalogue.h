@@ -1,8 +1,8 @@
 // Format catalogue of ztFData: format code → description text, and the association helper.
 //
-// The historic rows (codes 1 … 243) are reproduced letter for letter, spacing and full stops
-// included: the texts are shown to users, stored in file records and compared by the viewer
-// ("Microsoft FAX format."). Codes from 244 up name the formats the historic table never had; their
+// The catalogue's rows (codes 1 … 243) are fixed texts, kept letter for letter, spacing and full
+// stops included: the texts are shown to users, stored in file records and compared by the viewer
+// ("Microsoft FAX format."). Codes from 244 up name formats added later (WebP, SVG, …); their
 // numbers are the raster engine's (ombrix::raster::FormatCode), so the engine and the catalogue
 // cannot drift apart.
 #pragma once

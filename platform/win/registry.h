@@ -39,7 +39,7 @@ enum RegType : uint32_t {
   REG_RESOURCE_REQUIREMENTS_LIST = 10,
 };
 
-// Result codes (the platform's numbers).
+// Result codes (the numbers callers compare with).
 inline constexpr long kSuccess = 0;
 inline constexpr long kFileNotFound = 2;
 inline constexpr long kAccessDenied = 5;

@@ -43,7 +43,7 @@ TEST(FormatCatalogue, TextsOfRepresentativeCodes) {
   }
 }
 
-TEST(FormatCatalogue, HistoricTableHasItsRowsAndNoOthers) {
+TEST(FormatCatalogue, FixedRowsAreThereAndNoOthers) {
   // 113 codes between 1 and 243 carry a text; every other code below 244 is unknown.
   int known = 0;
   for (int32_t c = 0; c <= 243; ++c) known += clsLeadUtill::isKnownCode(c) ? 1 : 0;
