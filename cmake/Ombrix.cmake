@@ -5,7 +5,68 @@ target_compile_options(ombrix_options INTERFACE -Wall -Wextra -Wno-unused-parame
 if(OMBRIX_WERROR)
   target_compile_options(ombrix_options INTERFACE -Werror)
 endif()
+# Sanitizer builds optimise lightly (-O1: fast enough to run the whole suite, clear stacks) and keep
+# only line tables (-g1: stack traces with lines, much less to compile and link than full -g).
+if(OMBRIX_SANITIZE STREQUAL "address")
+  set(ombrix_sanitize_flags -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+elseif(OMBRIX_SANITIZE STREQUAL "thread")
+  set(ombrix_sanitize_flags -fsanitize=thread)
+elseif(OMBRIX_SANITIZE)
+  message(FATAL_ERROR "OMBRIX_SANITIZE must be address or thread, not '${OMBRIX_SANITIZE}'")
+endif()
+if(ombrix_sanitize_flags)
+  target_compile_options(ombrix_options INTERFACE ${ombrix_sanitize_flags} -O1 -g1)
+  target_link_options(ombrix_options INTERFACE ${ombrix_sanitize_flags})
+endif()
 target_include_directories(ombrix_options INTERFACE ${PROJECT_SOURCE_DIR})
+
+# Precompiled headers: the Qt and GoogleTest headers nearly every file includes are parsed once per
+# target instead of once per file (they are most of a file's compile time). Each target gets the
+# headers of the Qt modules it links (directly or through other targets).
+option(OMBRIX_PCH "Precompile the common Qt and test headers" ON)
+
+function(_ombrix_linked_targets target out)
+  set(seen "")
+  set(queue ${target})
+  while(queue)
+    list(POP_FRONT queue t)
+    if(t IN_LIST seen OR NOT TARGET ${t})
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    get_target_property(libs ${t} INTERFACE_LINK_LIBRARIES)
+    if(libs)
+      list(APPEND queue ${libs})
+    endif()
+    get_target_property(type ${t} TYPE)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(libs ${t} LINK_LIBRARIES)
+      if(libs)
+        list(APPEND queue ${libs})
+      endif()
+    endif()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+function(ombrix_precompile target)
+  if(NOT OMBRIX_PCH)
+    return()
+  endif()
+  _ombrix_linked_targets(${target} linked)
+  set(headers <memory> <vector> <functional> <QtCore/QObject> <QtCore/QString> <QtCore/QStringList>
+      <QtCore/QByteArray> <QtCore/QVariant> <QtCore/QDir> <QtCore/QFileInfo>)
+  if(Qt6::Gui IN_LIST linked)
+    list(APPEND headers <QtGui/QImage> <QtGui/QPainter> <QtGui/QColor>)
+  endif()
+  if(Qt6::Widgets IN_LIST linked)
+    list(APPEND headers <QtWidgets/QWidget> <QtWidgets/QApplication>)
+  endif()
+  if(GTest::gtest IN_LIST linked)
+    list(APPEND headers <gtest/gtest.h>)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
 
 # ombrix_library(NAME <target> [QT] LIBS <libs...>)
 # Builds a static library from every source file of the calling folder (not its tests).
@@ -18,6 +79,7 @@ function(ombrix_library name)
     file(GLOB hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     add_library(${name} STATIC ${srcs} ${hdrs})
     target_link_libraries(${name} PUBLIC ombrix_options ${ARG_LIBS})
+    ombrix_precompile(${name})
   else()
     # A folder whose sources have not come yet still gives a target to link against.
     add_library(${name} INTERFACE)
@@ -27,7 +89,8 @@ endfunction()
 
 # ombrix_test(NAME <target> LIBS <libs...>)
 # One GoogleTest executable from every .cpp of the calling folder, discovered by CTest when the
-# tests run (not at build time, so the test environment applies).
+# tests run (not at build time, so the test environment applies). The tests read their files from
+# tests/data; OMBRIX_CORPUS, when the caller sets it, passes through to them unchanged.
 function(ombrix_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS" ${ARGN})
   if(NOT ARG_TIMEOUT)
@@ -36,7 +99,8 @@ function(ombrix_test name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ombrix_test_main ${ARG_LIBS})
+  ombrix_precompile(${name})
+  # Each test is labelled with its executable, so a run can pick executables (ctest -L test_thumbs).
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "OMBRIX_CORPUS=${PROJECT_SOURCE_DIR}/../shared/corpus")
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS ${name})
 endfunction()
