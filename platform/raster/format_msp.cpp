@@ -1,4 +1,4 @@
-// MS Paint (versions 1 and 2): 1-bit pictures, raw or run-length encoded per scan line.
+// MS Paint: 1-bit pictures, version 1 raw, version 2 run-length encoded per scan line.
 #include <cstring>
 
 #include "platform/raster/readerkit.h"

@@ -1,4 +1,4 @@
-// PhotoCD: the base resolution image (768 x 512) of the image pack.
+// PhotoCD: the base resolution image of the image pack (768 x 512, turned as the file says).
 #include <QTransform>
 #include <cstring>
 

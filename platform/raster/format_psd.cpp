@@ -1,5 +1,5 @@
-// PSD: the merged image of bitmap, grey, indexed, RGB and CMYK documents of 8 or 16 bits,
-// raw or PackBits.
+// PSD and PSB: the merged image of bitmap, grey, indexed, RGB, CMYK and Lab documents of 1, 8, 16
+// or 32 bits a channel, raw or PackBits (ZIP-compressed data is refused).
 #include <cmath>
 #include <cstring>
 #include <vector>

@@ -1,5 +1,5 @@
-// XWD (X11 window dump, version 7, either byte order): Z-pixmap images of 1 to 32 bits with
-// their colour maps.
+// XWD (X11 window dump, version 7, either byte order): Z-pixmap images of 1, 8, 16, 24 and 32 bits
+// (true colour through the channel masks, else through the colour map) and 1-bit XY-bitmaps.
 #include <vector>
 
 #include "platform/raster/readerkit.h"
