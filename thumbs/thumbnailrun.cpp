@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/runtime/handoff.h"
 #include "platform/runtime/shutdown.h"
 
 namespace ombrix::thumbs {
@@ -97,7 +98,10 @@ class Worker : public QRunnable {
   explicit Worker(std::shared_ptr<ThumbnailRun::State> state) : state_(std::move(state)) {
     setAutoDelete(true);
   }
-  void run() override { state_->work(); }
+  void run() override {
+    takeOver();
+    state_->work();
+  }
 
  private:
   std::shared_ptr<ThumbnailRun::State> state_;
@@ -135,7 +139,11 @@ ThumbnailRun::ThumbnailRun(std::vector<FileJob> jobs, Options options) : state_(
   // Workers of a cancelled run may still finish their file; room for them and for this run's.
   if (p.threads.maxThreadCount() < s.workers + cores) p.threads.setMaxThreadCount(s.workers + cores);
   s.busyWorkers = s.workers;
-  for (int i = 0; i < s.workers; ++i) p.threads.start(new Worker(state_));
+  for (int i = 0; i < s.workers; ++i) {
+    auto *worker = new Worker(state_);
+    handOff();
+    p.threads.start(worker);
+  }
 }
 
 ThumbnailRun::~ThumbnailRun() {

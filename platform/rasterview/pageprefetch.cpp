@@ -7,6 +7,7 @@
 #include <list>
 #include <mutex>
 
+#include "platform/runtime/handoff.h"
 #include "platform/runtime/shutdown.h"
 
 namespace ombrix {
@@ -96,7 +97,7 @@ void PagePrefetch::prefetch(const QString &path, int page, int bitsPerPixel, con
       if (e->key == key && e->status != Entry::Status::Cancelled) return;
     d->entries.push_back(entry);
   }
-  d->pool.start([this, entry, options] {
+  startTask(d->pool, [this, entry, options] {
     {
       std::lock_guard lock(d->mutex);
       if (entry->status == Entry::Status::Cancelled) return;

@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "platform/rasterview/painterdc.h"
+#include "platform/runtime/handoff.h"
 #include "platform/runtime/shutdown.h"
 #include "platform/win/metrics.h"
 
@@ -222,7 +223,7 @@ void RasterView::load(const QString &path, int bitsPerPixel, int page, int count
     pendingGeneration_ = generation_;
     const int generation = generation_;
     const std::weak_ptr<BuildToken> token = buildToken_;
-    b.pool.start([pending, path, page, bitsPerPixel, options, generation, token] {
+    startTask(b.pool, [pending, path, page, bitsPerPixel, options, generation, token] {
       QImage whole;
       raster::LoadOptions rest = options;
       rest.cancel = pending->cancel.get();
@@ -245,12 +246,15 @@ void RasterView::load(const QString &path, int bitsPerPixel, int page, int count
         pending->done = true;
       }
       pending->cv.notify_all();
+      handOff();
       QMetaObject::invokeMethod(
           qApp,
           [token, generation] {
+            takeOver();
             if (const auto alive = token.lock()) alive->view->pendingDecodeArrived(generation);
           },
           Qt::QueuedConnection);
+      handOff();  // the queued call itself (Qt posts it before any handler can run it)
     });
     return;
   }
@@ -266,6 +270,9 @@ void RasterView::cancelPendingDecode() {
   if (!pending_) return;
   *pending_->cancel = true;  // nobody will show its result: let the worker stop
   pending_.reset();
+  Background &b = background();
+  std::lock_guard lock(b.mutex);
+  ++b.stats.cancelRequests;
 }
 
 void RasterView::completePendingDecode() {
@@ -524,7 +531,7 @@ void RasterView::requestLevels(int level) {
   const int count = level - (pyramid_.levelsBuilt() - 1);
   const int generation = generation_;
   const std::weak_ptr<BuildToken> token = buildToken_;
-  background().pool.start([from, count, generation, token] {
+  startTask(background().pool, [from, count, generation, token] {
     std::vector<QImage> made;
     QImage current = from;
     for (int i = 0; i < count && !token.expired() && !background().stopping; ++i) {
@@ -533,12 +540,15 @@ void RasterView::requestLevels(int level) {
       if (current.isNull()) break;
       made.push_back(current);
     }
+    handOff();
     QMetaObject::invokeMethod(
         qApp,
         [token, generation, made = std::move(made)] {
+          takeOver();
           if (const auto alive = token.lock()) alive->view->levelsArrived(generation, made);
         },
         Qt::QueuedConnection);
+    handOff();  // the queued call itself (Qt posts it before any handler can run it)
   });
 }
 

@@ -221,11 +221,13 @@ class RasterView : public QWidget {
 
   // What became of the full-page decodes of all views since the start: completed while their page
   // was shown, cancelled because it no longer was (a new bitmap, the view gone, or the program's
-  // shutdown step), and completed although cancelled meanwhile (work nobody wanted).
+  // shutdown step), and completed although cancelled meanwhile (work nobody wanted); and how often
+  // a view asked to cancel the decode of a page it stopped showing (finished or not).
   struct DecodeStats {
     int completed = 0;
     int cancelled = 0;
     int staleCompleted = 0;
+    int cancelRequests = 0;
   };
   static DecodeStats decodeStats();
 

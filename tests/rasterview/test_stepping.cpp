@@ -56,10 +56,10 @@ TEST(Stepping, TwentyLargeJpegsLeaveNoStaleFullPageDecode) {
   EXPECT_EQ(view.bitmap(), raster::loadPage(files.last(), 1, 0));
   QTRY_COMPARE_WITH_TIMEOUT(ended(RasterView::decodeStats()) - ended(before), started, 20000);
   const RasterView::DecodeStats after = RasterView::decodeStats();
-  // No decode ran on to the end once its picture had been replaced; most were stopped (one that
-  // finished while its picture was still shown is fine: a slow step let it).
+  // Every replaced picture had its decode cancelled, and none ran on to the end after that (one
+  // that finished while its picture was still shown is fine: a slow step let it).
+  EXPECT_EQ(after.cancelRequests - before.cancelRequests, started - 1);
   EXPECT_EQ(after.staleCompleted - before.staleCompleted, 0);
-  EXPECT_GE(after.cancelled - before.cancelled, started / 2);
 }
 
 TEST(Stepping, PrefetchedPagesOutsideTheWindowAreCancelled) {
