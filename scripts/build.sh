@@ -21,8 +21,6 @@ case "$sanitize" in
   *) echo "build: OMBRIX_SANITIZE must be address or thread" >&2; exit 2 ;;
 esac
 "$root/scripts/bootstrap.sh"
-# Files compiled with a precompiled header can come from the cache only with these relaxations.
-export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 if [[ ! -f "$build/build.ninja" ]]; then
   launcher=()
   # A compiler cache, when the machine has one, makes rebuilds in fresh folders cheap; CI has none.
