@@ -1,8 +1,9 @@
 // Test entry point shared by every test executable.
 //
 // Listing tests (CTest discovery) creates no QApplication, so discovery needs no display.
-// A real run uses Qt's offscreen platform unless one is set, and a private registry file so that
-// no test touches the user's settings.
+// A real run uses Qt's offscreen platform unless one is set, a private registry file so that no
+// test touches the user's settings, and a private cache folder so that browses fill no real
+// thumbnail cache.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -25,6 +26,8 @@ int main(int argc, char **argv) {
     registryDir = std::make_unique<QTemporaryDir>();
     setenv("OMBRIX_REGISTRY", (registryDir->path() + "/registry.sqlite").toLocal8Bit().constData(), 1);
   }
+  const QTemporaryDir cacheDir;
+  setenv("XDG_CACHE_HOME", cacheDir.path().toLocal8Bit().constData(), 1);
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }
