@@ -5,9 +5,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QImageWriter>
-#include <QSaveFile>
 
+#include "clifiles.h"
 #include "command.h"
 #include "thumbs/browsecore.h"
 #include "thumbs/thumbcache.h"
@@ -26,27 +25,6 @@ bool parseSize(const QString &text, int &w, int &h) {
     return false;
   }
   return okW && okH && w >= 1 && h >= 1 && w <= 4096 && h <= 4096;
-}
-
-bool writePng(const QImage &image, const QString &path, QString *error) {
-  // Through a save file: a failed write leaves an older thumbnail of the same name as it was.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    *error = file.errorString();
-    return false;
-  }
-  QImageWriter writer(&file, "png");
-  writer.setCompression(1);
-  if (!writer.write(image)) {
-    *error = writer.errorString();
-    file.cancelWriting();
-    return false;
-  }
-  if (!file.commit()) {
-    *error = file.errorString();
-    return false;
-  }
-  return true;
 }
 
 int runThumbs(const QStringList &args, QTextStream &out, QTextStream &err) {
@@ -114,7 +92,7 @@ int runThumbs(const QStringList &args, QTextStream &out, QTextStream &err) {
         << rec.InfoFileFormat << (r.fromCache ? "\t(cached)" : "");
     if (!outDir.isEmpty()) {
       QString error;
-      if (!writePng(r.thumbnail, QDir(outDir).filePath(r.caption + QStringLiteral(".png")), &error)) {
+      if (!ombrix::cli::writePng(r.thumbnail, QDir(outDir).filePath(r.caption + QStringLiteral(".png")), &error)) {
         ++writeFailures;
         out << "\t(not written: " << error << ")";
       }
