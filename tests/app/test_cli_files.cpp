@@ -128,3 +128,14 @@ TEST(CliHelp, EveryCommandExplainsItself) {
     }
   }
 }
+
+TEST(CliThumbs, UsesTheSharedCacheUnlessTold) {
+  // The tests' cache home is a private folder (tests/common/test_main.cpp), inherited by the tool.
+  QTemporaryDir dir;
+  for (const char *name : {"a.pcx", "b.pcx"}) QFile::copy(data("pcx_447x144.pcx"), dir.filePath(name));
+  auto summary = [](const CliRun &run) { return run.out.section('\n', -2, -2).section(", seconds", 0, 0); };
+  EXPECT_EQ(summary(cli({"thumbs", dir.path(), "--no-cache"})), "files 2, thumbnails 2, from cache 0, skipped 0");
+  EXPECT_EQ(summary(cli({"thumbs", dir.path()})), "files 2, thumbnails 2, from cache 0, skipped 0");
+  EXPECT_EQ(summary(cli({"thumbs", dir.path()})), "files 2, thumbnails 2, from cache 2, skipped 0");
+  EXPECT_EQ(summary(cli({"thumbs", dir.path(), "--no-cache"})), "files 2, thumbnails 2, from cache 0, skipped 0");
+}
