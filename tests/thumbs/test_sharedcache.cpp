@@ -170,6 +170,33 @@ TEST(SharedCache, DamagedOrForeignEntriesCountAsMissingAndAreReplaced) {
   EXPECT_EQ(captions(browse(f.dir.path(), f.root()), true), QStringList({"a.bmp", "b.bmp"}));
 }
 
+TEST(SharedCache, EntriesOfOtherProgramsAreUsedWhenTheyFit) {
+  Folder f;
+  const SharedThumbCache cache(f.root());
+  ASSERT_TRUE(QDir().mkpath(f.root() + "/normal"));
+  // Written through Qt's own PNG writer, as Qt-based file managers write them: a.bmp's fits, b.bmp's
+  // is turned by a quarter, as a file manager that follows orientation tags might store it.
+  auto foreignEntry = [&](const QString &name, QSize size, QColor colour) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString path = f.dir.filePath(name);
+    image.setText("Thumb::URI", SharedThumbCache::uriOf(path));
+    image.setText("Thumb::MTime", QString::number(QFileInfo(path).lastModified().toSecsSinceEpoch()));
+    EXPECT_TRUE(image.save(cache.entryPath(path, 128), "png"));
+  };
+  foreignEntry("a.bmp", QSize(128, 96), Qt::magenta);
+  fixtures::writeImage(f.dir.filePath("b.bmp"), 300, 200, "bmp", QColor(20, 20, 220));
+  foreignEntry("b.bmp", QSize(85, 128), Qt::yellow);
+
+  const std::vector<Shot> shots = browse(f.dir.path(), f.root());
+  EXPECT_EQ(captions(shots, true), QStringList({"a.bmp"}));
+  EXPECT_EQ(centre(shot(shots, "a.bmp").image), QColor(Qt::magenta));
+  EXPECT_EQ(shot(shots, "b.bmp").image.size(), QSize(120, 80));
+  EXPECT_GT(centre(shot(shots, "b.bmp").image).blue(), 180);
+  // The other program's entry of another shape stays as it was.
+  EXPECT_EQ(QImage(cache.entryPath(f.dir.filePath("b.bmp"), 128)).size(), QSize(85, 128));
+}
+
 TEST(SharedCache, ACacheThatCannotBeWrittenLeavesTheBrowseWhole) {
   Folder f;
   // The cache's place is taken by a file: no folder can be made there.
