@@ -4,6 +4,7 @@
 // temporary file beside its target first; the targets are replaced only when all pages are written,
 // so a failed convert leaves every existing file as it was. With --all, a file of several pages
 // gives OUT-1.EXT, OUT-2.EXT, …; multi-page inputs report one line per page on stderr.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -125,7 +126,9 @@ int runConvert(const QStringList &args, QTextStream &out, QTextStream &err) {
       }
     }
     const QFileInfo fi(finalPath);
-    Pending item{fi.dir().filePath(QStringLiteral(".") + fi.fileName() + QStringLiteral(".ombrix-convert")), finalPath};
+    // Hidden, beside the target (so the rename stays on one file system), and unique to this run.
+    Pending item{fi.dir().filePath(QStringLiteral(".%1.ombrix-convert-%2").arg(fi.fileName()).arg(QCoreApplication::applicationPid())),
+                 finalPath};
     try {
       const QImage image = raster::loadPage(in, p, 0);
       // The depth: the one asked for, else the page's own when the type offers it, else the type's own.
