@@ -89,10 +89,9 @@ bool contentFailure(const ComponentError &e) {
     case raster::Result::UnknownFormat:
     case raster::Result::Corrupt:
     case raster::Result::Unsupported:
-    case raster::Result::TooLarge:
       return true;
     default:
-      return false;  // not found, unreadable, out of memory…: may differ next time
+      return false;  // not found, unreadable, beyond the limits in force…: may differ next time
   }
 }
 
