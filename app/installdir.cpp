@@ -30,7 +30,9 @@ QString installDirSetting() {
   try {
     clsAppSettings settings;
     settings.Init(QStringLiteral("Zentrel"), QStringLiteral("Ombrix 1"));
-    return settings.GetSetting(QStringLiteral("InstallDir"), QStringLiteral("App"), Variant(defaultInstallDir(programDir())))
+    return settings
+        .GetSetting(QStringLiteral("InstallDir"), QStringLiteral("App"),
+                    Variant(defaultInstallDir(programDir())))
         .toText();
   } catch (...) {
     return QString();

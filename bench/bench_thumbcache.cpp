@@ -43,7 +43,8 @@ QImage makePhoto(int w, int h, int seed) {
     for (int x = 0; x < w; ++x) {
       const int n = int(rng.bounded(24)) - 12;
       const QRgb c = line[x];
-      line[x] = qRgb(std::clamp(qRed(c) + n, 0, 255), std::clamp(qGreen(c) + n, 0, 255), std::clamp(qBlue(c) + n, 0, 255));
+      line[x] = qRgb(std::clamp(qRed(c) + n, 0, 255), std::clamp(qGreen(c) + n, 0, 255),
+                     std::clamp(qBlue(c) + n, 0, 255));
     }
   }
   return img;
@@ -88,11 +89,16 @@ int main(int argc, char **argv) {
   for (int i = 0; i < args.size(); ++i) {
     const QString &a = args[i];
     const bool more = i + 1 < args.size();
-    if (a == "--photos" && more) photos = args[++i].toInt();
-    else if (a == "--size" && more) size = args[++i].toInt();
-    else if (a == "--jobs" && more) jobs = args[++i].toInt();
-    else if (a == "--repeat" && more) repeat = std::max(1, args[++i].toInt());
-    else if (!a.startsWith("--")) dir = a;
+    if (a == "--photos" && more)
+      photos = args[++i].toInt();
+    else if (a == "--size" && more)
+      size = args[++i].toInt();
+    else if (a == "--jobs" && more)
+      jobs = args[++i].toInt();
+    else if (a == "--repeat" && more)
+      repeat = std::max(1, args[++i].toInt());
+    else if (!a.startsWith("--"))
+      dir = a;
     else {
       std::fprintf(stderr, "usage: bench_thumbcache [DIR] [--photos N] [--size N] [--jobs N] [--repeat N]\n");
       return 2;
@@ -105,7 +111,8 @@ int main(int argc, char **argv) {
     constexpr int kDistinct = 4;
     std::fprintf(stderr, "making %d photos of 4000 x 3000 in %s\n", photos, qPrintable(made.path()));
     for (int k = 0; k < kDistinct && k < photos; ++k)
-      makePhoto(4000, 3000, k).save(made.filePath(QString("photo-%1.jpg").arg(k, 3, 10, QChar('0'))), "jpg", 90);
+      makePhoto(4000, 3000, k)
+          .save(made.filePath(QString("photo-%1.jpg").arg(k, 3, 10, QChar('0'))), "jpg", 90);
     for (int k = kDistinct; k < photos; ++k)
       QFile::copy(made.filePath(QString("photo-%1.jpg").arg(k % kDistinct, 3, 10, QChar('0'))),
                   made.filePath(QString("photo-%1.jpg").arg(k, 3, 10, QChar('0'))));
@@ -122,12 +129,13 @@ int main(int argc, char **argv) {
     cold.push_back(c.seconds);
     cached.push_back(last.seconds);
     none.push_back(browse(dir, size, jobs, nullptr).seconds);
-    std::printf("round %d: cold %.3f s (%d thumbnails), cached %.3f s (%d from the cache), no cache %.3f s\n", r + 1,
-                c.seconds, c.thumbnails, last.seconds, last.fromCache, none.back());
+    std::printf("round %d: cold %.3f s (%d thumbnails), cached %.3f s (%d from the cache), no cache %.3f s\n",
+                r + 1, c.seconds, c.thumbnails, last.seconds, last.fromCache, none.back());
   }
   const double ratio = median(cached) / median(cold);
-  std::printf("%d files at %d px, medians of %d: cold %.3f s, cached %.3f s, ratio %.4f (goal <= 0.03), "
-              "browse without the cache %.3f s\n",
-              last.thumbnails, size, repeat, median(cold), median(cached), ratio, median(none));
+  std::printf(
+      "%d files at %d px, medians of %d: cold %.3f s, cached %.3f s, ratio %.4f (goal <= 0.03), "
+      "browse without the cache %.3f s\n",
+      last.thumbnails, size, repeat, median(cold), median(cached), ratio, median(none));
   return ratio <= 0.03 ? 0 : 1;
 }

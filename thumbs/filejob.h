@@ -44,10 +44,10 @@ struct FileResult {
   int position = 0;
   QString path;
   bool ok = false;
-  QString error;       // why the file is skipped (when !ok)
-  clsFileList record;  // the record as the browse adds it (when ok)
-  QImage thumbnail;    // page 1, at the colour depth, fitted into the cell, inverted for fax files
-  QString caption;     // the file name without folder
+  QString error;           // why the file is skipped (when !ok)
+  clsFileList record;      // the record as the browse adds it (when ok)
+  QImage thumbnail;        // page 1, at the colour depth, fitted into the cell, inverted for fax files
+  QString caption;         // the file name without folder
   bool fromCache = false;  // the thumbnail came from the shared cache: nothing was decoded
 };
 

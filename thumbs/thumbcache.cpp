@@ -1,5 +1,9 @@
 #include "thumbs/thumbcache.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
@@ -9,9 +13,6 @@
 #include <QUrl>
 #include <array>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/runtime/variant.h"
 #include "settings/clsappsettings.h"
@@ -108,9 +109,9 @@ bool closeTo(QSize a, QSize b) {
 // The cell's thumbnail from the full-colour picture: fitted, at the colour depth, inverted when asked.
 QImage derive(const QImage &picture, const raster::FileInfo &info, const raster::ThumbnailRequest &request) {
   const QSize target = raster::thumbnailSize(info.width, info.height, request.cellWidth, request.cellHeight);
-  QImage image = picture.size() == target
-                     ? picture
-                     : raster::resample(picture, target.width(), target.height(), raster::ResampleMode::Smooth);
+  QImage image = picture.size() == target ? picture
+                                          : raster::resample(picture, target.width(), target.height(),
+                                                             raster::ResampleMode::Smooth);
   const int bits = raster::colourDepthBits(request.colourDepth);
   if (bits > 0) image = raster::convertToDepth(image, bits);
   if (request.invert) image = raster::invert(image);
@@ -158,7 +159,8 @@ bool SharedThumbCache::enabledBySetting() {
   try {
     clsAppSettings settings;
     settings.Init(QStringLiteral("Zentrel"), QStringLiteral("Ombrix 1"));
-    return settings.GetSetting(QStringLiteral("Option"), QStringLiteral("UseSharedThumbnailCache"), Variant(true))
+    return settings
+        .GetSetting(QStringLiteral("Option"), QStringLiteral("UseSharedThumbnailCache"), Variant(true))
         .toBool();
   } catch (...) {
     return true;  // a missing or unreadable option is on
@@ -175,11 +177,16 @@ int SharedThumbCache::bucketFor(int cellWidth, int cellHeight) {
 
 QString SharedThumbCache::bucketFolder(int bucket) {
   switch (bucket) {
-    case 128: return QStringLiteral("normal");
-    case 256: return QStringLiteral("large");
-    case 512: return QStringLiteral("x-large");
-    case 1024: return QStringLiteral("xx-large");
-    default: return QString();
+    case 128:
+      return QStringLiteral("normal");
+    case 256:
+      return QStringLiteral("large");
+    case 512:
+      return QStringLiteral("x-large");
+    case 1024:
+      return QStringLiteral("xx-large");
+    default:
+      return QString();
   }
 }
 
@@ -202,11 +209,13 @@ QString SharedThumbCache::failurePath(const QString &absolutePath) const {
 
 std::optional<SharedThumbCache::Stamp> SharedThumbCache::stampOf(const QString &absolutePath) {
   struct stat st {};
-  if (::stat(QFile::encodeName(absolutePath).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (::stat(QFile::encodeName(absolutePath).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    return std::nullopt;
   return Stamp{qint64(st.st_mtim.tv_sec), qint64(st.st_size)};
 }
 
-QImage SharedThumbCache::read(const QString &entry, const QString &uri, const Stamp &stamp, int bucket) const {
+QImage SharedThumbCache::read(const QString &entry, const QString &uri, const Stamp &stamp,
+                              int bucket) const {
   QImageReader reader(entry, "png");
   // The size comes with the header: nothing larger than the size class is decoded.
   const QSize dims = reader.size();
@@ -231,8 +240,8 @@ bool SharedThumbCache::hasFailure(const QString &absolutePath, const QString &ur
   return !read(failurePath(absolutePath), uri, stamp, 1).isNull();
 }
 
-void SharedThumbCache::store(const QString &entry, const QString &uri, const Stamp &stamp, const QImage &picture,
-                             const raster::FileInfo &info) const {
+void SharedThumbCache::store(const QString &entry, const QString &uri, const Stamp &stamp,
+                             const QImage &picture, const raster::FileInfo &info) const {
   if (!ensureFolder(root_) || !ensureFolder(QFileInfo(entry).absolutePath())) return;
   writePngWithText(picture,
                    {{"Thumb::URI", uri.toLatin1()},
@@ -244,9 +253,12 @@ void SharedThumbCache::store(const QString &entry, const QString &uri, const Sta
                    entry);
 }
 
-void SharedThumbCache::storeFailure(const QString &absolutePath, const QString &uri, const Stamp &stamp) const {
+void SharedThumbCache::storeFailure(const QString &absolutePath, const QString &uri,
+                                    const Stamp &stamp) const {
   const QString path = failurePath(absolutePath);
-  if (!ensureFolder(root_) || !ensureFolder(root_ + QStringLiteral("/fail")) || !ensureFolder(QFileInfo(path).absolutePath())) return;
+  if (!ensureFolder(root_) || !ensureFolder(root_ + QStringLiteral("/fail")) ||
+      !ensureFolder(QFileInfo(path).absolutePath()))
+    return;
   QImage dot(1, 1, QImage::Format_ARGB32);
   dot.fill(Qt::transparent);
   writePngWithText(dot,

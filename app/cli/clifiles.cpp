@@ -8,7 +8,8 @@ namespace ombrix::cli {
 
 int checkInputFile(const QString &command, const QString &path, QTextStream &err) {
   const QFileInfo info(path);
-  const QString prefix = QStringLiteral("ombrix-cli ") + command + QStringLiteral(": ") + path + QStringLiteral(": ");
+  const QString prefix =
+      QStringLiteral("ombrix-cli ") + command + QStringLiteral(": ") + path + QStringLiteral(": ");
   if (!info.exists()) {
     err << prefix << "no such file\n";
     return kExitNotFound;
@@ -27,7 +28,8 @@ int checkInputFile(const QString &command, const QString &path, QTextStream &err
 int checkOutputPath(const QString &command, const QString &path, QTextStream &err) {
   const QFileInfo info(path);
   const QFileInfo folder(info.absolutePath());
-  const QString prefix = QStringLiteral("ombrix-cli ") + command + QStringLiteral(": ") + path + QStringLiteral(": ");
+  const QString prefix =
+      QStringLiteral("ombrix-cli ") + command + QStringLiteral(": ") + path + QStringLiteral(": ");
   if (!folder.isDir()) {
     err << prefix << "its folder " << folder.absoluteFilePath() << " does not exist\n";
     return kExitFailed;

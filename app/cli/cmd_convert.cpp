@@ -28,7 +28,8 @@ const char *kUsage =
 const ui::ImageSaveFormat *formatFor(const QString &ending, int bits) {
   const QString pattern = QStringLiteral("*.") + ending.toLower();
   for (const ui::ImageSaveFormat &f : cmdlg::saveFormats()) {
-    if (f.filter.patterns.contains(pattern, Qt::CaseInsensitive) && (bits == 0 || f.bitsPerPixel.contains(bits)))
+    if (f.filter.patterns.contains(pattern, Qt::CaseInsensitive) &&
+        (bits == 0 || f.bitsPerPixel.contains(bits)))
       return &f;
   }
   return nullptr;
@@ -89,7 +90,8 @@ int runConvert(const QStringList &args, QTextStream &out, QTextStream &err) {
   const QString in = files[0], target = files[1];
   if (type.isEmpty()) type = QFileInfo(target).suffix().toLower();
   if (type.isEmpty() || !formatFor(type, 0)) {
-    err << "ombrix-cli convert: no type to write (name one with --type, e.g. png, jpg, tif, bmp, gif, tga, pbm, "
+    err << "ombrix-cli convert: no type to write (name one with --type, e.g. png, jpg, tif, bmp, gif, tga, "
+           "pbm, "
            "pgm, ppm, webp)\n";
     return kExitUsage;
   }
@@ -127,7 +129,9 @@ int runConvert(const QStringList &args, QTextStream &out, QTextStream &err) {
     }
     const QFileInfo fi(finalPath);
     // Hidden, beside the target (so the rename stays on one file system), and unique to this run.
-    Pending item{fi.dir().filePath(QStringLiteral(".%1.ombrix-convert-%2").arg(fi.fileName()).arg(QCoreApplication::applicationPid())),
+    Pending item{fi.dir().filePath(QStringLiteral(".%1.ombrix-convert-%2")
+                                       .arg(fi.fileName())
+                                       .arg(QCoreApplication::applicationPid())),
                  finalPath};
     try {
       const QImage image = raster::loadPage(in, p, 0);
@@ -138,9 +142,11 @@ int runConvert(const QStringList &args, QTextStream &out, QTextStream &err) {
       const int depth = bits != 0 ? bits : (format->bitsPerPixel.contains(own) ? own : format->defaultBits);
       const std::optional<raster::SaveOptions> options =
           cmdlg::saveOptionsForChoice(format->formatCode, depth, quality);
-      if (!options) throw ComponentError(raster::kRasterErrorBase + int(raster::Result::Unsupported),
-                                         QString::fromLatin1(raster::kRasterErrorSource),
-                                         QStringLiteral("%1 cannot be written at %2 bits per pixel").arg(type).arg(depth));
+      if (!options)
+        throw ComponentError(
+            raster::kRasterErrorBase + int(raster::Result::Unsupported),
+            QString::fromLatin1(raster::kRasterErrorSource),
+            QStringLiteral("%1 cannot be written at %2 bits per pixel").arg(type).arg(depth));
       raster::save(cmdlg::prepareForChoice(image, *options), item.temp, *options);
     } catch (const ComponentError &e) {
       QFile::remove(item.temp);
@@ -164,9 +170,10 @@ int runConvert(const QStringList &args, QTextStream &out, QTextStream &err) {
 
 }  // namespace
 
-OMBRIX_CLI_COMMAND(convert, "convert",
-                   "  convert IN OUT [--page N|--all] [--type EXT] [--bits B] [--quality Q]\n"
-                   "                            save a page (or every page) of IN in another format; EXT is\n"
-                   "                            png, jpg, tif, bmp, gif, tga, pbm, pgm, ppm or webp (default: OUT's\n"
-                   "                            ending); a failed convert leaves existing files untouched",
-                   runConvert);
+OMBRIX_CLI_COMMAND(
+    convert, "convert",
+    "  convert IN OUT [--page N|--all] [--type EXT] [--bits B] [--quality Q]\n"
+    "                            save a page (or every page) of IN in another format; EXT is\n"
+    "                            png, jpg, tif, bmp, gif, tga, pbm, pgm, ppm or webp (default: OUT's\n"
+    "                            ending); a failed convert leaves existing files untouched",
+    runConvert);

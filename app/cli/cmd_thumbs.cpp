@@ -28,7 +28,8 @@ bool parseSize(const QString &text, int &w, int &h) {
 }
 
 int runThumbs(const QStringList &args, QTextStream &out, QTextStream &err) {
-  const char *usage = "usage: ombrix-cli thumbs DIR [--size N|WxH] [--depth D] [--out DIR] [--jobs N] [--no-cache]\n";
+  const char *usage =
+      "usage: ombrix-cli thumbs DIR [--size N|WxH] [--depth D] [--out DIR] [--jobs N] [--no-cache]\n";
   QString dir, outDir;
   int cellW = 160, cellH = 120, depth = 0, jobs = 0;
   bool useCache = true;
@@ -80,8 +81,8 @@ int runThumbs(const QStringList &args, QTextStream &out, QTextStream &err) {
   core.setWorkers(jobs);
   // The explorer's cache, under the same option.
   if (useCache && ombrix::thumbs::SharedThumbCache::enabledBySetting())
-    core.setSharedCache(std::make_shared<ombrix::thumbs::SharedThumbCache>(
-        ombrix::thumbs::SharedThumbCache::defaultRoot()));
+    core.setSharedCache(
+        std::make_shared<ombrix::thumbs::SharedThumbCache>(ombrix::thumbs::SharedThumbCache::defaultRoot()));
   int thumbnails = 0, skipped = 0, writeFailures = 0, cached = 0;
   core.hooks().insertThumbnail = [&](const ombrix::thumbs::FileResult &r, int itemNumber) {
     ++thumbnails;
@@ -92,7 +93,8 @@ int runThumbs(const QStringList &args, QTextStream &out, QTextStream &err) {
         << rec.InfoFileFormat << (r.fromCache ? "\t(cached)" : "");
     if (!outDir.isEmpty()) {
       QString error;
-      if (!ombrix::cli::writePng(r.thumbnail, QDir(outDir).filePath(r.caption + QStringLiteral(".png")), &error)) {
+      if (!ombrix::cli::writePng(r.thumbnail, QDir(outDir).filePath(r.caption + QStringLiteral(".png")),
+                                 &error)) {
         ++writeFailures;
         out << "\t(not written: " << error << ")";
       }

@@ -50,7 +50,8 @@ int main(int argc, char **argv) {
     return args.isEmpty() ? 2 : 0;
   }
   // "help COMMAND" and "COMMAND --help" show one command's usage.
-  if (args.first() == QLatin1String("help") && args.size() == 2) args = QStringList{args[1], QStringLiteral("--help")};
+  if (args.first() == QLatin1String("help") && args.size() == 2)
+    args = QStringList{args[1], QStringLiteral("--help")};
   const QString name = args.takeFirst();
   for (const Command &c : list) {
     if (name != QLatin1String(c.name)) continue;

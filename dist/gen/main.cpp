@@ -35,9 +35,11 @@ int main(int argc, char **argv) {
     if (!in.open(QIODevice::ReadOnly)) return fail(args[1] + QStringLiteral(": cannot be read"));
     QString text = QString::fromUtf8(in.readAll());
     text.replace(QStringLiteral("@MIME_TYPES@"), desktopList(ombrix::raster::readableMimeTypes()));
-    text.replace(QStringLiteral("@THUMBNAILER_MIME_TYPES@"), desktopList(ombrix::raster::thumbnailerMimeTypes()));
+    text.replace(QStringLiteral("@THUMBNAILER_MIME_TYPES@"),
+                 desktopList(ombrix::raster::thumbnailerMimeTypes()));
     QFile out(args[2]);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0) return fail(args[2] + QStringLiteral(": cannot be written"));
+    if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0)
+      return fail(args[2] + QStringLiteral(": cannot be written"));
     return 0;
   }
   if (args.size() == 4 && args[0] == QLatin1String("icon")) {

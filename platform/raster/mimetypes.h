@@ -12,8 +12,8 @@
 namespace ombrix::raster {
 
 struct ReaderMimeTypes {
-  QString reader;        // the reader's name in the probe table ("pcx", "tiff", …)
-  QStringList mimeTypes; // shared-mime-info names; empty when the reader has none listed (a fault)
+  QString reader;         // the reader's name in the probe table ("pcx", "tiff", …)
+  QStringList mimeTypes;  // shared-mime-info names; empty when the reader has none listed (a fault)
   // Whether the desktop's own thumbnailers (gdk-pixbuf and its usual loaders, the document viewer's)
   // already make thumbnails of this format; those not covered get Ombrix's thumbnailer.
   bool desktopThumbnails = false;

@@ -23,8 +23,8 @@ CliRun cli(const QStringList &args) {
   QProcess p;
   p.start(QStringLiteral(OMBRIX_CLI_PATH), args);
   p.waitForFinished(60000);
-  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-          QString::fromUtf8(p.readAllStandardError())};
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+          QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
 QString data(const QString &name) {
@@ -39,9 +39,9 @@ QStringList entries(const QString &dir) {
 
 TEST(CliThumbnail, FitsThePageIntoTheSize) {
   QTemporaryDir dir;
-  for (const auto &[input, size, expected] :
-       {std::tuple{"pcx_447x144.pcx", 128, QSize(128, 41)}, std::tuple{"fax_g4_three_pages.tif", 256, QSize(181, 256)},
-        std::tuple{"pcx_447x144.pcx", 1000, QSize(447, 144)}}) {
+  for (const auto &[input, size, expected] : {std::tuple{"pcx_447x144.pcx", 128, QSize(128, 41)},
+                                              std::tuple{"fax_g4_three_pages.tif", 256, QSize(181, 256)},
+                                              std::tuple{"pcx_447x144.pcx", 1000, QSize(447, 144)}}) {
     const QString out = dir.filePath(QString("t%1.png").arg(size));
     const CliRun run = cli({"thumbnail", "-s", QString::number(size), data(input), out});
     EXPECT_EQ(run.code, 0) << input << run.err.toStdString();
@@ -109,7 +109,8 @@ TEST(CliFiles, BadInputWritesNothingAndSaysWhyOnOneLine) {
     if (c.code != 2) {
       EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
     }
-    EXPECT_EQ(entries(dir.path()), QStringList({"garbage.pcx", "keep.png"})) << c.args.join(' ').toStdString();
+    EXPECT_EQ(entries(dir.path()), QStringList({"garbage.pcx", "keep.png"}))
+        << c.args.join(' ').toStdString();
   }
   QFile check(existing);
   ASSERT_TRUE(check.open(QIODevice::ReadOnly));
@@ -124,7 +125,8 @@ TEST(CliHelp, EveryCommandExplainsItself) {
     for (const QStringList &args : {QStringList{command, "--help"}, QStringList{"help", command}}) {
       const CliRun one = cli(args);
       EXPECT_EQ(one.code, 0) << command;
-      EXPECT_TRUE(one.out.startsWith("usage: ombrix-cli\n  " + QString(command) + " ")) << one.out.toStdString();
+      EXPECT_TRUE(one.out.startsWith("usage: ombrix-cli\n  " + QString(command) + " "))
+          << one.out.toStdString();
     }
   }
 }
@@ -134,8 +136,10 @@ TEST(CliThumbs, UsesTheSharedCacheUnlessTold) {
   QTemporaryDir dir;
   for (const char *name : {"a.pcx", "b.pcx"}) QFile::copy(data("pcx_447x144.pcx"), dir.filePath(name));
   auto summary = [](const CliRun &run) { return run.out.section('\n', -2, -2).section(", seconds", 0, 0); };
-  EXPECT_EQ(summary(cli({"thumbs", dir.path(), "--no-cache"})), "files 2, thumbnails 2, from cache 0, skipped 0");
+  EXPECT_EQ(summary(cli({"thumbs", dir.path(), "--no-cache"})),
+            "files 2, thumbnails 2, from cache 0, skipped 0");
   EXPECT_EQ(summary(cli({"thumbs", dir.path()})), "files 2, thumbnails 2, from cache 0, skipped 0");
   EXPECT_EQ(summary(cli({"thumbs", dir.path()})), "files 2, thumbnails 2, from cache 2, skipped 0");
-  EXPECT_EQ(summary(cli({"thumbs", dir.path(), "--no-cache"})), "files 2, thumbnails 2, from cache 0, skipped 0");
+  EXPECT_EQ(summary(cli({"thumbs", dir.path(), "--no-cache"})),
+            "files 2, thumbnails 2, from cache 0, skipped 0");
 }

@@ -23,13 +23,14 @@ struct Outcome {
   QString out, err;
 };
 
-Outcome run(const QString &program, const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment()) {
+Outcome run(const QString &program, const QStringList &args,
+            const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment()) {
   QProcess p;
   p.setProcessEnvironment(env);
   p.start(program, args);
   if (!p.waitForFinished(60000)) return {-1, {}, program + " did not finish"};
-  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-          QString::fromUtf8(p.readAllStandardError())};
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+          QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
 QString installed(const QString &relative) {
@@ -52,11 +53,12 @@ QString entryValue(const QString &file, const QString &key) {
 }  // namespace
 
 TEST(Install, EverythingIsInThePrefix) {
-  for (const QString &file : QStringList{"bin/ombrix", "bin/ombrix-cli", "share/ombrix/Ombrix.hlp", "share/applications/" + kId + ".desktop",
-        "share/metainfo/" + kId + ".metainfo.xml", "share/mime/packages/" + kId + ".xml",
-        QString("share/thumbnailers/ombrix.thumbnailer"), "share/icons/hicolor/scalable/apps/" + kId + ".svg",
-        QString("share/man/man1/ombrix.1.gz"), QString("share/man/man1/ombrix-cli.1.gz"),
-        QString("share/doc/ombrix/copyright")})
+  for (const QString &file :
+       QStringList{"bin/ombrix", "bin/ombrix-cli", "share/ombrix/Ombrix.hlp",
+                   "share/applications/" + kId + ".desktop", "share/metainfo/" + kId + ".metainfo.xml",
+                   "share/mime/packages/" + kId + ".xml", QString("share/thumbnailers/ombrix.thumbnailer"),
+                   "share/icons/hicolor/scalable/apps/" + kId + ".svg", QString("share/man/man1/ombrix.1.gz"),
+                   QString("share/man/man1/ombrix-cli.1.gz"), QString("share/doc/ombrix/copyright")})
     EXPECT_TRUE(QFileInfo(installed(file)).isFile()) << file.toStdString();
   for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
     const QImage icon(installed(QString("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(kId)));
@@ -76,17 +78,20 @@ TEST(Install, DesktopEntryAndMetainfoPassTheirValidators) {
   const Outcome entry = run("desktop-file-validate", {desktop});
   EXPECT_EQ(entry.code, 0) << entry.out.toStdString() << entry.err.toStdString();
   EXPECT_EQ(entry.out + entry.err, "");
-  const Outcome meta = run("appstreamcli", {"validate", "--no-net", installed("share/metainfo/" + kId + ".metainfo.xml")});
+  const Outcome meta =
+      run("appstreamcli", {"validate", "--no-net", installed("share/metainfo/" + kId + ".metainfo.xml")});
   EXPECT_EQ(meta.code, 0) << meta.out.toStdString() << meta.err.toStdString();
 
   // The MIME types are the engine's, every one a type the desktop knows or the package defines.
   const QStringList types = entryValue(desktop, "MimeType").split(u';', Qt::SkipEmptyParts);
   EXPECT_EQ(types, ombrix::raster::readableMimeTypes());
-  EXPECT_TRUE(types.contains("image/vnd.zbrush.pcx") && types.contains("image/tiff") && types.contains("image/jpeg"));
+  EXPECT_TRUE(types.contains("image/vnd.zbrush.pcx") && types.contains("image/tiff") &&
+              types.contains("image/jpeg"));
   QFile shared("/usr/share/mime/packages/freedesktop.org.xml");
   QFile own(installed("share/mime/packages/" + kId + ".xml"));
   ASSERT_TRUE(own.open(QIODevice::ReadOnly));
-  const QByteArray known = own.readAll() + (shared.open(QIODevice::ReadOnly) ? shared.readAll() : QByteArray());
+  const QByteArray known =
+      own.readAll() + (shared.open(QIODevice::ReadOnly) ? shared.readAll() : QByteArray());
   for (const QString &type : types)
     EXPECT_TRUE(known.contains("type=\"" + type.toUtf8() + "\"")) << type.toStdString();
 }
@@ -95,8 +100,9 @@ TEST(Install, EveryReaderNamesItsMimeTypes) {
   for (const ombrix::raster::ReaderMimeTypes &row : ombrix::raster::readerMimeTypes())
     EXPECT_FALSE(row.mimeTypes.isEmpty()) << row.reader.toStdString();
   const QStringList thumbnailed = ombrix::raster::thumbnailerMimeTypes();
-  for (const char *type : {"image/vnd.zbrush.pcx", "image/x-dcx", "image/x-tga", "image/tiff",
-                           "image/vnd.adobe.photoshop", "image/x-sgi", "image/x-sun-raster", "image/wmf", "image/emf"})
+  for (const char *type :
+       {"image/vnd.zbrush.pcx", "image/x-dcx", "image/x-tga", "image/tiff", "image/vnd.adobe.photoshop",
+        "image/x-sgi", "image/x-sun-raster", "image/wmf", "image/emf"})
     EXPECT_TRUE(thumbnailed.contains(type)) << type;
   EXPECT_FALSE(thumbnailed.contains("image/jpeg"));
   EXPECT_FALSE(thumbnailed.contains("image/png"));
@@ -113,7 +119,8 @@ TEST(Install, TheThumbnailerCommandMakesThumbnails) {
   env.insert("PATH", installed("bin") + ":/usr/bin:/bin");
   env.remove("QT_QPA_PLATFORM");
   QTemporaryDir out;
-  for (const auto &[input, size] : {std::pair{"pcx_447x144.pcx", 128}, std::pair{"fax_g4_three_pages.tif", 256}}) {
+  for (const auto &[input, size] :
+       {std::pair{"pcx_447x144.pcx", 128}, std::pair{"fax_g4_three_pages.tif", 256}}) {
     const QString png = out.filePath(QString("%1.png").arg(input));
     QStringList args;
     for (const QString &a : exec.mid(1)) {
@@ -131,7 +138,8 @@ TEST(Install, TheThumbnailerCommandMakesThumbnails) {
 TEST(Install, TheInstalledProgramFindsItsHelp) {
   const Outcome help = run(installed("bin/ombrix"), {"--help"});
   EXPECT_EQ(help.code, 0);
-  EXPECT_TRUE(help.out.endsWith("help file: " + installed("share/ombrix/Ombrix.hlp") + "\n")) << help.out.toStdString();
+  EXPECT_TRUE(help.out.endsWith("help file: " + installed("share/ombrix/Ombrix.hlp") + "\n"))
+      << help.out.toStdString();
   // The install folder setting still wins.
   QTemporaryDir elsewhere;
   ASSERT_EQ(run(installed("bin/ombrix-cli"),
@@ -139,14 +147,16 @@ TEST(Install, TheInstalledProgramFindsItsHelp) {
                 .code,
             0);
   const Outcome moved = run(installed("bin/ombrix"), {"--help"});
-  EXPECT_TRUE(moved.out.endsWith("help file: " + elsewhere.path() + "/Ombrix.hlp (not found)\n")) << moved.out.toStdString();
+  EXPECT_TRUE(moved.out.endsWith("help file: " + elsewhere.path() + "/Ombrix.hlp (not found)\n"))
+      << moved.out.toStdString();
 }
 
 TEST(Install, TheManualPagesRender) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("MANWIDTH", "80");
   for (const char *page : {"ombrix", "ombrix-cli"}) {
-    const Outcome man = run("man", {"-P", "cat", "-l", installed(QString("share/man/man1/%1.1.gz").arg(page))}, env);
+    const Outcome man =
+        run("man", {"-P", "cat", "-l", installed(QString("share/man/man1/%1.1.gz").arg(page))}, env);
     EXPECT_EQ(man.code, 0) << man.err.toStdString();
     EXPECT_TRUE(man.out.contains(QString("%1 - ").arg(page))) << man.out.left(300).toStdString();
     EXPECT_TRUE(man.out.contains("SYNOPSIS"));

@@ -1,13 +1,13 @@
 // The shared thumbnail cache in the browse: hits decode nothing, changed files are decoded again,
 // damaged entries are replaced, and a cache that cannot be written never spoils a browse.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QDirIterator>
 #include <QImageReader>
 #include <csignal>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 #include "fixtures.h"
 #include "settings/clsappsettings.h"
@@ -34,7 +34,9 @@ std::vector<Shot> browse(const QString &folder, const QString &cacheRoot, int de
   core.cell().colourDepth = depth;
   core.setSharedCache(std::make_shared<SharedThumbCache>(cacheRoot));
   std::vector<Shot> shots;
-  core.hooks().insertThumbnail = [&](const FileResult &r, int) { shots.push_back({r.caption, r.fromCache, r.thumbnail}); };
+  core.hooks().insertThumbnail = [&](const FileResult &r, int) {
+    shots.push_back({r.caption, r.fromCache, r.thumbnail});
+  };
   core.StartBrowse(folder);
   return shots;
 }
