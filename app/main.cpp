@@ -1,7 +1,9 @@
 // The ombrix program.
 #include <QApplication>
+#include <QFileInfo>
 #include <QTextStream>
 
+#include "app/installdir.h"
 #include "app/mdlmain.h"
 #include "platform/runtime/shutdown.h"
 
@@ -28,7 +30,11 @@ int main(int argc, char **argv) {
     return 0;
   }
   if (args == QStringList{"--help"} || args == QStringList{"-h"}) {
-    QTextStream(stdout) << kUsage;
+    QTextStream out(stdout);
+    out << kUsage;
+    // Where Help > Contents reads its pages, so that an installation can be checked from a shell.
+    const QString help = ombrix::installDirSetting() + QStringLiteral("/Ombrix.hlp");
+    out << "\nhelp file: " << help << (QFileInfo(help).isFile() ? "" : " (not found)") << "\n";
     return 0;
   }
   QApplication app(argc, argv);

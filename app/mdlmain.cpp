@@ -7,6 +7,7 @@
 
 #include "app/frmimageviewer.h"
 #include "app/frmthumbexplorer.h"
+#include "app/installdir.h"
 #include "platform/runtime/errorlog.h"
 #include "settings/clsappsettings.h"
 
@@ -62,16 +63,9 @@ void ReadOptions() {
 }
 
 void Main(const QStringList &arguments) {
-  try {
-    clsAppSettings settings;
-    settings.Init(kCompanyName, kAppName);
-    // Without an installer's setting the install folder is where the program is, so the help file
-    // built beside it is found.
-    gstrAppDir = settings.GetSetting("InstallDir", "App", Variant(QCoreApplication::applicationDirPath())).toText();
-  } catch (...) {
-    logIgnoredError("Main: read InstallDir/App");
-    gstrAppDir.clear();
-  }
+  // Without an installer's setting the install folder is the one that holds the help file: beside
+  // the program in a build folder, the data folder of an installed one.
+  gstrAppDir = installDirSetting();
   gintUnloadOrigin = 0;
   gblnStartedWithFile = false;
   const CommandLine cmd = parseCommandLine(arguments.join(QLatin1Char(' ')));

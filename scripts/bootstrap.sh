@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Ombrix need, only those missing.
+# Names given as arguments are installed too (scripts/deb.sh asks for its packaging tools so).
 set -euo pipefail
 
 PACKAGES=(
@@ -8,6 +9,8 @@ PACKAGES=(
   libvips-dev libvips-tools libtiff-dev libjpeg62-turbo-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth poppler-utils imagemagick x11-apps fonts-dejavu-core
+  scdoc man-db desktop-file-utils appstream shared-mime-info
+  "$@"
 )
 
 missing=()

@@ -75,7 +75,7 @@ void BrowseCore::browse(const QString &folder) {
   std::vector<FileJob> jobs;
   jobs.reserve(static_cast<size_t>(n));
   int position = 0;
-  for (const auto &file : candidates_->NewEnum()) jobs.push_back(FileJob{++position, *file, cell_});
+  for (const auto &file : candidates_->NewEnum()) jobs.push_back(FileJob{++position, *file, cell_, cache_});
   ThumbnailRun run(std::move(jobs), ThumbnailRun::Options{workers_, 0});
 
   int itemNumber = 1;

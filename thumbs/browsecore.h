@@ -49,6 +49,8 @@ class BrowseCore {
   CellSettings &cell() { return cell_; }
   // Worker threads of a browse (0 = one per core).
   void setWorkers(int workers) { workers_ = workers; }
+  // The shared thumbnail cache the next browses read and fill (none by default).
+  void setSharedCache(std::shared_ptr<const SharedThumbCache> cache) { cache_ = std::move(cache); }
 
   // Empty folder: remove all thumbnails and empty the current records (the same collection object
   // the host received last), raising nothing. Otherwise browse the folder as described above.
@@ -68,6 +70,7 @@ class BrowseCore {
   Hooks hooks_;
   CellSettings cell_;
   int workers_ = 0;
+  std::shared_ptr<const SharedThumbCache> cache_;
   bool idle_ = true;
   bool cancelRequested_ = false;
   std::shared_ptr<clsFileLists> records_;

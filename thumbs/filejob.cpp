@@ -7,6 +7,7 @@
 #include "platform/runtime/componenterror.h"
 #include "platform/runtime/variant.h"
 #include "thumbs/candidates.h"
+#include "thumbs/thumbcache.h"
 
 namespace ombrix::thumbs {
 
@@ -95,7 +96,8 @@ FileResult processFile(const FileJob &job) noexcept {
     req.invert = false;
     req.vector = vectorSettingsForCell(job.cell.cellWidth, job.cell.cellHeight);
     raster::FileInfo info;
-    QImage image = raster::thumbnail(req, &info);
+    QImage image =
+        job.cache ? job.cache->thumbnail(req, &info, &out.fromCache) : raster::thumbnail(req, &info);
     if (!info.ok()) {
       out.error =
           info.error.isEmpty() ? raster::resultText(static_cast<raster::Result>(info.result)) : info.error;

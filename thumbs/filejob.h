@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "filedata/filerecords.h"
@@ -29,20 +30,25 @@ raster::VectorSettings vectorSettingsForCell(int cellWidth, int cellHeight);
 // The bits per pixel handed to the raster engine for a colour depth (0 for the file's own).
 int loadBitsForColourDepth(int colourDepth);
 
+class SharedThumbCache;
+
 struct FileJob {
   int position = 0;  // 1-based position of the file among the browse's candidates
   clsFileInfo file;  // full path and times
   CellSettings cell;
+  // The desktop's shared thumbnail cache to read and fill, or none.
+  std::shared_ptr<const SharedThumbCache> cache;
 };
 
 struct FileResult {
   int position = 0;
   QString path;
   bool ok = false;
-  QString error;       // why the file is skipped (when !ok)
-  clsFileList record;  // the record as the browse adds it (when ok)
-  QImage thumbnail;    // page 1, at the colour depth, fitted into the cell, inverted for fax files
-  QString caption;     // the file name without folder
+  QString error;           // why the file is skipped (when !ok)
+  clsFileList record;      // the record as the browse adds it (when ok)
+  QImage thumbnail;        // page 1, at the colour depth, fitted into the cell, inverted for fax files
+  QString caption;         // the file name without folder
+  bool fromCache = false;  // the thumbnail came from the shared cache: nothing was decoded
 };
 
 // Fills a record from the file information of one page the way the browse does: times from the

@@ -7,6 +7,7 @@
 
 #include "platform/runtime/errorlog.h"
 #include "platform/runtime/variant.h"
+#include "thumbs/thumbcache.h"
 
 namespace ombrix::thumbs {
 
@@ -121,6 +122,10 @@ void frmThumbnailBrowser::StartBrowse(const QString &strSelectedDir) {
   if (colourDepth_ >= 0 && colourDepth_ <= 4) depthInForce_ = colourDepth_;
   cell.colourDepth = depthInForce_;
   cell.invertFax = invertAwd_;
+  // The option is read at every browse, so switching it takes effect with the next folder.
+  core_.setSharedCache(!strSelectedDir.isEmpty() && SharedThumbCache::enabledBySetting()
+                           ? std::make_shared<SharedThumbCache>(SharedThumbCache::defaultRoot())
+                           : nullptr);
   sinceEvents_.start();
   core_.StartBrowse(strSelectedDir);
   if (unloadPending_) {

@@ -1,14 +1,15 @@
-// ombrix-cli thumbs DIR [--size N|WxH] [--depth D] [--out DIR] [--jobs N]: runs the thumbnail browse
-// over a folder (accepted names, folder order, files in parallel), optionally writing each thumbnail
-// as PNG, with one line per file and a summary line.
+// ombrix-cli thumbs DIR [--size N|WxH] [--depth D] [--out DIR] [--jobs N] [--no-cache]: runs the
+// thumbnail browse over a folder (accepted names, folder order, files in parallel) through the shared
+// thumbnail cache as the explorer does, optionally writing each thumbnail as PNG, with one line per
+// file and a summary line that counts the thumbnails read from the cache.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QImageWriter>
-#include <QSaveFile>
 
+#include "clifiles.h"
 #include "command.h"
 #include "thumbs/browsecore.h"
+#include "thumbs/thumbcache.h"
 
 namespace {
 
@@ -26,31 +27,12 @@ bool parseSize(const QString &text, int &w, int &h) {
   return okW && okH && w >= 1 && h >= 1 && w <= 4096 && h <= 4096;
 }
 
-bool writePng(const QImage &image, const QString &path, QString *error) {
-  // Through a save file: a failed write leaves an older thumbnail of the same name as it was.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    *error = file.errorString();
-    return false;
-  }
-  QImageWriter writer(&file, "png");
-  writer.setCompression(1);
-  if (!writer.write(image)) {
-    *error = writer.errorString();
-    file.cancelWriting();
-    return false;
-  }
-  if (!file.commit()) {
-    *error = file.errorString();
-    return false;
-  }
-  return true;
-}
-
 int runThumbs(const QStringList &args, QTextStream &out, QTextStream &err) {
-  const char *usage = "usage: ombrix-cli thumbs DIR [--size N|WxH] [--depth D] [--out DIR] [--jobs N]\n";
+  const char *usage =
+      "usage: ombrix-cli thumbs DIR [--size N|WxH] [--depth D] [--out DIR] [--jobs N] [--no-cache]\n";
   QString dir, outDir;
   int cellW = 160, cellH = 120, depth = 0, jobs = 0;
+  bool useCache = true;
   for (int i = 0; i < args.size(); ++i) {
     const QString &a = args[i];
     const bool hasValue = i + 1 < args.size();
@@ -63,6 +45,8 @@ int runThumbs(const QStringList &args, QTextStream &out, QTextStream &err) {
     } else if (a == QLatin1String("--jobs")) {
       jobs = hasValue ? args[++i].toInt(&ok) : 0;
       ok = ok && jobs >= 1 && jobs <= 256;
+    } else if (a == QLatin1String("--no-cache")) {
+      useCache = false;
     } else if (a == QLatin1String("--out")) {
       ok = hasValue;
       if (ok) outDir = args[++i];
@@ -95,16 +79,22 @@ int runThumbs(const QStringList &args, QTextStream &out, QTextStream &err) {
   core.cell().cellHeight = cellH;
   core.cell().colourDepth = depth;
   core.setWorkers(jobs);
-  int thumbnails = 0, skipped = 0, writeFailures = 0;
+  // The explorer's cache, under the same option.
+  if (useCache && ombrix::thumbs::SharedThumbCache::enabledBySetting())
+    core.setSharedCache(
+        std::make_shared<ombrix::thumbs::SharedThumbCache>(ombrix::thumbs::SharedThumbCache::defaultRoot()));
+  int thumbnails = 0, skipped = 0, writeFailures = 0, cached = 0;
   core.hooks().insertThumbnail = [&](const ombrix::thumbs::FileResult &r, int itemNumber) {
     ++thumbnails;
+    if (r.fromCache) ++cached;
     const ombrix::clsFileList &rec = r.record;
     out << itemNumber << "\t" << r.caption << "\t" << rec.InfoWidth << "x" << rec.InfoHeight << "x"
         << rec.InfoBits << " -> " << r.thumbnail.width() << "x" << r.thumbnail.height() << "\t"
-        << rec.InfoFileFormat;
+        << rec.InfoFileFormat << (r.fromCache ? "\t(cached)" : "");
     if (!outDir.isEmpty()) {
       QString error;
-      if (!writePng(r.thumbnail, QDir(outDir).filePath(r.caption + QStringLiteral(".png")), &error)) {
+      if (!ombrix::cli::writePng(r.thumbnail, QDir(outDir).filePath(r.caption + QStringLiteral(".png")),
+                                 &error)) {
         ++writeFailures;
         out << "\t(not written: " << error << ")";
       }
@@ -123,8 +113,8 @@ int runThumbs(const QStringList &args, QTextStream &out, QTextStream &err) {
   timer.start();
   core.StartBrowse(QFileInfo(dir).absoluteFilePath());
   const double seconds = timer.nsecsElapsed() / 1e9;
-  out << "files " << core.candidates()->Count() << ", thumbnails " << thumbnails << ", skipped " << skipped
-      << ", seconds " << QString::number(seconds, 'f', 3) << "\n";
+  out << "files " << core.candidates()->Count() << ", thumbnails " << thumbnails << ", from cache " << cached
+      << ", skipped " << skipped << ", seconds " << QString::number(seconds, 'f', 3) << "\n";
   out.flush();
   if (writeFailures > 0) {
     err << "ombrix-cli thumbs: " << writeFailures << " thumbnail(s) could not be written\n";
@@ -136,6 +126,6 @@ int runThumbs(const QStringList &args, QTextStream &out, QTextStream &err) {
 }  // namespace
 
 OMBRIX_CLI_COMMAND(thumbs, "thumbs",
-                   "  thumbs DIR [--size N|WxH] [--depth D] [--out DIR] [--jobs N]\n"
+                   "  thumbs DIR [--size N|WxH] [--depth D] [--out DIR] [--jobs N] [--no-cache]\n"
                    "                            thumbnails of a folder's image files, in folder order",
                    runThumbs);

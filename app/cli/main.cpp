@@ -45,18 +45,24 @@ int main(int argc, char **argv) {
   std::sort(list.begin(), list.end(), [](const Command &a, const Command &b) { return std::strcmp(a.name, b.name) < 0; });
 
   QStringList args = app.arguments().mid(1);
-  if (args.isEmpty() || args.first() == "--help" || args.first() == "-h" || args.first() == "help") {
+  if (args.isEmpty() || args.first() == "--help" || args.first() == "-h" || args == QStringList{"help"}) {
     out << "usage: ombrix-cli COMMAND [ARGS...]\n\ncommands:\n";
     for (const Command &c : list) out << c.usage << "\n";
     return args.isEmpty() ? 2 : 0;
   }
+  // "help COMMAND" and "COMMAND --help" show one command's usage.
+  if (args.first() == QLatin1String("help") && args.size() == 2)
+    args = QStringList{args[1], QStringLiteral("--help")};
   const QString name = args.takeFirst();
   for (const Command &c : list) {
-    if (name == QLatin1String(c.name)) {
-      const int code = c.run(args, out, err);
-      ombrix::shutdownWorkers();  // no worker may outlive the application object
-      return code;
+    if (name != QLatin1String(c.name)) continue;
+    if (args == QStringList{QStringLiteral("--help")} || args == QStringList{QStringLiteral("-h")}) {
+      out << "usage: ombrix-cli\n" << c.usage << "\n";
+      return 0;
     }
+    const int code = c.run(args, out, err);
+    ombrix::shutdownWorkers();  // no worker may outlive the application object
+    return code;
   }
   err << "ombrix-cli: unknown command '" << name << "' (try --help)\n";
   return 2;

@@ -2,8 +2,9 @@
 //
 // Listing tests (CTest discovery) creates no QApplication, so discovery needs no display.
 // A real run uses Qt's offscreen platform unless one is set, a private registry file so that
-// no test touches the user's settings, and a dialog answerer that fails a test which opens a dialog
-// it did not script (testutil.h), so no test ever waits at a modal dialog.
+// no test touches the user's settings, a private cache folder so that browses fill no real
+// thumbnail cache, and a dialog answerer that fails a test which opens a dialog it did not script
+// (testutil.h), so no test ever waits at a modal dialog.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -29,6 +30,8 @@ int main(int argc, char **argv) {
     registryDir = std::make_unique<QTemporaryDir>();
     setenv("OMBRIX_REGISTRY", (registryDir->path() + "/registry.sqlite").toLocal8Bit().constData(), 1);
   }
+  const QTemporaryDir cacheDir;
+  setenv("XDG_CACHE_HOME", cacheDir.path().toLocal8Bit().constData(), 1);
   QApplication app(argc, argv);
   testutil::installUnexpectedDialogAnswerer();
   const int code = RUN_ALL_TESTS();
