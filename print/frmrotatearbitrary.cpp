@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/win/colors.h"
 #include "print/clsfontdialog.h"
@@ -60,8 +61,9 @@ frmRotateArbitrary::frmRotateArbitrary(QWidget *owner)
   mobjAngle->Init(txtAngle);
   mobjAngle->setAllowOnlyNumbers(true);
   showColor(settings.BackColor);
-  mlngAngle = settings.RotateAngle;
-  txtAngle->setText(angleText(settings.RotateAngle));
+  // The box falls back to the working angle, so that angle must itself be one the box accepts.
+  mlngAngle = std::clamp(settings.RotateAngle, 0, kMaxRotateAngle);
+  txtAngle->setText(angleText(mlngAngle));
   cmbDirection->addItems({QStringLiteral("CCW"), QStringLiteral("CW")});
   // A direction outside the list shows no selection and stays as it was until one is picked.
   cmbDirection->setCurrentIndex(settings.RotateDirection == kRotateCW ? 1
@@ -70,7 +72,9 @@ frmRotateArbitrary::frmRotateArbitrary(QWidget *owner)
   mlngDirection = settings.RotateDirection;
 
   connect(txtAngle, &QLineEdit::textChanged, this, &frmRotateArbitrary::angleChanged);
-  connect(cmbDirection, &QComboBox::activated, this, [this](int index) { mlngDirection = index; });
+  connect(cmbDirection, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (index >= 0) mlngDirection = index;
+  });
   connect(cmdChangeColor, &QPushButton::clicked, this, &frmRotateArbitrary::changeColor);
   connect(cmdOk, &QPushButton::clicked, this, [this] {
     RotationSettings &s = printState().Rotation;

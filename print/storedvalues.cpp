@@ -7,15 +7,27 @@
 
 namespace ombrix::print {
 
-std::optional<Variant> SectionReader::stored(const QString &key) {
+SectionReader::SectionReader(clsAppSettings &store, QString section, StoredReplacements &replaced)
+    : store_(store), section_(std::move(section)), replaced_(replaced) {
   try {
-    const Variant v = store_.GetSetting(section_, key, Variant());
-    if (v.isEmpty()) return std::nullopt;
-    return v;
+    store_.GetAllKeys(section_, names_);
   } catch (const std::exception &) {
-    // A value the store cannot read counts as missing; the default is used and nothing is written.
-    return std::nullopt;
+    // No section yet: every key is missing.
   }
+}
+
+std::optional<Variant> SectionReader::stored(const QString &key) {
+  Variant v;
+  try {
+    v = store_.GetSetting(section_, key, Variant());
+  } catch (const std::exception &) {
+    v = Variant();  // a value the store cannot read is as unusable as one of another type
+  }
+  if (!v.isEmpty()) return v;
+  // A value of a type the store does not read (binary, expanded text) comes back empty too; it
+  // exists, so Null stands for it: no reader can use it, and it is kept unless changed.
+  if (names_.contains(key, Qt::CaseInsensitive)) return Variant::null();
+  return std::nullopt;
 }
 
 bool SectionReader::readBool(const QString &key, bool fallback) {

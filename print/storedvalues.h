@@ -8,6 +8,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -31,8 +32,7 @@ struct StoredReplacements {
 
 class SectionReader {
  public:
-  SectionReader(clsAppSettings &store, QString section, StoredReplacements &replaced)
-      : store_(store), section_(std::move(section)), replaced_(replaced) {}
+  SectionReader(clsAppSettings &store, QString section, StoredReplacements &replaced);
 
   // Booleans: "True"/"False" (any case) or a number (0 false).
   bool readBool(const QString &key, bool fallback);
@@ -46,13 +46,14 @@ class SectionReader {
                    const std::function<bool(const QString &)> &valid = {});
 
  private:
-  // The stored value, or nullopt when the key is missing or the store failed.
+  // The stored value; Null for a value the store cannot read; nullopt when the key is missing.
   std::optional<Variant> stored(const QString &key);
   void replaced(const QString &key, const Variant &used) { replaced_.byKey.insert(key, used); }
 
   clsAppSettings &store_;
   QString section_;
   StoredReplacements &replaced_;
+  QStringList names_;  // value names in the section, to tell an unreadable value from a missing one
 };
 
 class SectionWriter {
