@@ -53,6 +53,14 @@ QString clipboardText(QClipboard::Mode mode) {
   return clip ? clip->text(mode) : QString();
 }
 
+// The standard context menu's Paste: named "edit-paste" in a plain text edit's menu; the line
+// edit's menu of Qt 6.4 names none, so its (translated) text identifies it there.
+bool isPasteAction(const QAction *action) {
+  if (action->objectName() == QLatin1String("edit-paste")) return true;
+  const QString text = action->text().section(u'\t', 0, 0);
+  return !text.isEmpty() && text == QCoreApplication::translate("QLineEdit", "&Paste");
+}
+
 // Filter owned by the box (and watching its viewport for a plain text edit).
 class EditStyleFilter : public QObject {
  public:
@@ -139,7 +147,7 @@ class EditStyleFilter : public QObject {
     if (!menu) return;
     // The menu's Paste goes through the same check as a typed paste.
     for (QAction *action : menu->actions()) {
-      if (action->objectName() != QLatin1String("edit-paste")) continue;
+      if (!isPasteAction(action)) continue;
       action->disconnect();
       QPointer<QWidget> box = box_;
       connect(action, &QAction::triggered, this, [box] {
