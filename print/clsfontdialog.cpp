@@ -13,8 +13,9 @@ namespace {
 
 [[noreturn]] void raiseFont(int32_t number) {
   throw ComponentError(number, QStringLiteral("ztPrint.clsFontDialog"),
-                       number == eErrFontDialog_InvalidWindowHandle ? QStringLiteral("Invalid window handle")
-                                                                    : QStringLiteral("clsFontDialog component failure"));
+                       number == eErrFontDialog_InvalidWindowHandle
+                           ? QStringLiteral("Invalid window handle")
+                           : QStringLiteral("clsFontDialog component failure"));
 }
 
 [[noreturn]] void raiseColor(int32_t number) {
@@ -37,7 +38,9 @@ auto guarded(F &&body, void (*raise)(int32_t), int32_t failure) -> decltype(body
 }
 
 // The dialog works in tenths of a point.
-double tenths(double size) { return std::round(size * 10.0) / 10.0; }
+double tenths(double size) {
+  return std::round(size * 10.0) / 10.0;
+}
 
 }  // namespace
 
@@ -118,7 +121,8 @@ void clsColorDialog::setHWndOwner(WindowHandle value) {
   mlngHWndOwner = value;
 }
 
-void clsColorDialog::Init(int64_t InitialColor, const QString &DialogTitle, WindowHandle HWndOwner, int32_t Flags) {
+void clsColorDialog::Init(int64_t InitialColor, const QString &DialogTitle, WindowHandle HWndOwner,
+                          int32_t Flags) {
   setInitialColor(InitialColor);
   setDialogTitle(DialogTitle);
   setHWndOwner(HWndOwner);
@@ -137,8 +141,9 @@ bool clsColorDialog::Show() {
 
         ui::ColorDialogRequest request;
         // Only a plain RGB value can be preselected; anything else opens without a preselection.
-        request.initialColor =
-            (flags & CC_RGBINIT) && mlngInitialColor >= 0 && mlngInitialColor <= 0xFFFFFF ? mlngInitialColor : -1;
+        request.initialColor = (flags & CC_RGBINIT) && mlngInitialColor >= 0 && mlngInitialColor <= 0xFFFFFF
+                                   ? mlngInitialColor
+                                   : -1;
         request.title = title;
         request.customColors = &mCustomColors;
         request.owner = widgetFromHandle(mlngHWndOwner);

@@ -21,9 +21,15 @@ const QString kSource = QStringLiteral("ztPrint.clsTextBox");
 [[noreturn]] void raise(int32_t number) {
   QString text;
   switch (number) {
-    case eErrTextBox_NotInitialized: text = QStringLiteral("Object not properly initialized"); break;
-    case eErrTextBox_InvalidTextBox: text = QStringLiteral("Invalid TextBox object"); break;
-    default: text = QStringLiteral("clsTextBox component failure"); break;
+    case eErrTextBox_NotInitialized:
+      text = QStringLiteral("Object not properly initialized");
+      break;
+    case eErrTextBox_InvalidTextBox:
+      text = QStringLiteral("Invalid TextBox object");
+      break;
+    default:
+      text = QStringLiteral("clsTextBox component failure");
+      break;
   }
   throw ComponentError(number, kSource, text);
 }
@@ -75,7 +81,9 @@ QString titleCased(const QString &text) {
 
 clsTextBox::clsTextBox(QObject *parent) : QObject(parent) {}
 
-clsTextBox::~clsTextBox() { unbind(); }
+clsTextBox::~clsTextBox() {
+  unbind();
+}
 
 void clsTextBox::unbind() {
   if (m_TextBox) m_TextBox->removeEventFilter(this);

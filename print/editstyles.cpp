@@ -76,7 +76,8 @@ class EditStyleFilter : public QObject {
     const int32_t style = GetWindowLong(windowHandle(box_), GWL_STYLE);
     if (!(style & (ES_NUMBER | ES_UPPERCASE | ES_LOWERCASE))) return false;
     switch (event->type()) {
-      case QEvent::KeyPress: return keyPress(static_cast<QKeyEvent *>(event), style);
+      case QEvent::KeyPress:
+        return keyPress(static_cast<QKeyEvent *>(event), style);
       case QEvent::InputMethod: {
         auto *im = static_cast<QInputMethodEvent *>(event);
         if ((style & ES_NUMBER) && !allDigits(im->commitString())) return refuse();
@@ -109,7 +110,8 @@ class EditStyleFilter : public QObject {
           return true;
         }
         return false;
-      default: return false;
+      default:
+        return false;
     }
   }
 
@@ -172,9 +174,13 @@ bool isTextBox(const QWidget *widget) {
   return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget);
 }
 
-bool isMultiLineBox(const QWidget *widget) { return qobject_cast<const QPlainTextEdit *>(widget) != nullptr; }
+bool isMultiLineBox(const QWidget *widget) {
+  return qobject_cast<const QPlainTextEdit *>(widget) != nullptr;
+}
 
-int32_t editStyle(QWidget *box) { return GetWindowLong(windowHandle(box), GWL_STYLE); }
+int32_t editStyle(QWidget *box) {
+  return GetWindowLong(windowHandle(box), GWL_STYLE);
+}
 
 void setEditStyle(QWidget *box, int32_t style) {
   if (!box) return;

@@ -182,7 +182,8 @@ void frmHeaderAndFooter::fontSetting(HeaderFooterSettings &working) {
   if (FillingControls) return;
   clsFontDialog dialog;
   auto font = std::make_shared<StdFont>();
-  dialog.Init(font, QStringLiteral("Change font settings"), ombrix::windowHandle(this), CF_SCREENFONTS | CF_APPLY);
+  dialog.Init(font, QStringLiteral("Change font settings"), ombrix::windowHandle(this),
+              CF_SCREENFONTS | CF_APPLY);
   font->Bold = working.FontBold;
   font->Italic = working.FontItalic;
   font->Name = working.FontName;
@@ -230,7 +231,8 @@ void frmHeaderAndFooter::UpdateSamples() {
   showSample(txtFooter, mFooter, mstrFooterSample);
 }
 
-void frmHeaderAndFooter::showSample(QTextEdit *box, const HeaderFooterSettings &working, const QString &text) {
+void frmHeaderAndFooter::showSample(QTextEdit *box, const HeaderFooterSettings &working,
+                                    const QString &text) {
   QPalette pal = box->palette();
   pal.setColor(QPalette::Base, pal.color(QPalette::Button));
   pal.setColor(QPalette::Text, translateColor(working.FontColor, Qt::black));

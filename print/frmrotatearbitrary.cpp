@@ -66,9 +66,9 @@ frmRotateArbitrary::frmRotateArbitrary(QWidget *owner)
   txtAngle->setText(angleText(mlngAngle));
   cmbDirection->addItems({QStringLiteral("CCW"), QStringLiteral("CW")});
   // A direction outside the list shows no selection and stays as it was until one is picked.
-  cmbDirection->setCurrentIndex(settings.RotateDirection == kRotateCW ? 1
+  cmbDirection->setCurrentIndex(settings.RotateDirection == kRotateCW    ? 1
                                 : settings.RotateDirection == kRotateCCW ? 0
-                                                                          : -1);
+                                                                         : -1);
   mlngDirection = settings.RotateDirection;
 
   connect(txtAngle, &QLineEdit::textChanged, this, &frmRotateArbitrary::angleChanged);

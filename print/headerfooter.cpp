@@ -13,11 +13,11 @@
 namespace ombrix::print {
 
 bool HeaderFooterSettings::sameSettings(const HeaderFooterSettings &o) const {
-  return FontBold == o.FontBold && FontItalic == o.FontItalic && FontName == o.FontName && FontSize == o.FontSize &&
-         FontStrikethrough == o.FontStrikethrough && FontUnderline == o.FontUnderline &&
-         FontCharset == o.FontCharset && FontWeight == o.FontWeight && FontColor == o.FontColor &&
-         CaptionType == o.CaptionType && CustomText == o.CustomText && AlignType == o.AlignType &&
-         TopPosition == o.TopPosition;
+  return FontBold == o.FontBold && FontItalic == o.FontItalic && FontName == o.FontName &&
+         FontSize == o.FontSize && FontStrikethrough == o.FontStrikethrough &&
+         FontUnderline == o.FontUnderline && FontCharset == o.FontCharset && FontWeight == o.FontWeight &&
+         FontColor == o.FontColor && CaptionType == o.CaptionType && CustomText == o.CustomText &&
+         AlignType == o.AlignType && TopPosition == o.TopPosition;
 }
 
 QFont HeaderFooterSettings::font() const {
@@ -33,7 +33,9 @@ QFont HeaderFooterSettings::font() const {
   return c.toQFont();
 }
 
-HeaderFooterSettings defaultHeaderSettings() { return {}; }
+HeaderFooterSettings defaultHeaderSettings() {
+  return {};
+}
 
 HeaderFooterSettings defaultFooterSettings() {
   HeaderFooterSettings s;
@@ -59,30 +61,48 @@ QStringList captionTypeEntries() {
           QStringLiteral("14 [Page/TotalPage] + [CustomText]")};
 }
 
-QStringList alignTypeEntries() { return {QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Center")}; }
+QStringList alignTypeEntries() {
+  return {QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Center")};
+}
 
-QString captionText(int32_t captionType, const QString &fileName, const QString &folder, const QString &custom,
-                    const QString &page, int32_t totalPages) {
+QString captionText(int32_t captionType, const QString &fileName, const QString &folder,
+                    const QString &custom, const QString &page, int32_t totalPages) {
   const QString group = u'(' + page + u'/' + QString::number(totalPages) + u')';
   const QString full = folder + fileName;
   const QChar b = u' ';
   switch (captionType) {
-    case 0: return {};
-    case 1: return fileName;
-    case 2: return fileName + b + group;
-    case 3: return fileName + b + group + b + custom;
-    case 4: return fileName + b + custom;
-    case 5: return full;
-    case 6: return full + b + group;
-    case 7: return full + b + group + b + custom;
-    case 8: return full + b + custom;
-    case 9: return custom;
-    case 10: return custom + b + group;
-    case 11: return custom + b + fileName;
-    case 12: return custom + b + fileName + b + group;
-    case 13: return custom + b + folder + b + fileName + b + group;
-    case 14: return group + b + custom;
-    default: return {};
+    case 0:
+      return {};
+    case 1:
+      return fileName;
+    case 2:
+      return fileName + b + group;
+    case 3:
+      return fileName + b + group + b + custom;
+    case 4:
+      return fileName + b + custom;
+    case 5:
+      return full;
+    case 6:
+      return full + b + group;
+    case 7:
+      return full + b + group + b + custom;
+    case 8:
+      return full + b + custom;
+    case 9:
+      return custom;
+    case 10:
+      return custom + b + group;
+    case 11:
+      return custom + b + fileName;
+    case 12:
+      return custom + b + fileName + b + group;
+    case 13:
+      return custom + b + folder + b + fileName + b + group;
+    case 14:
+      return group + b + custom;
+    default:
+      return {};
   }
 }
 
@@ -99,14 +119,18 @@ QString buildHeaderFooterText(const HeaderFooterSettings &settings, const PrintR
   }
   QString fileName, folder;
   splitPicFileName(request.PicFileName, fileName, folder);
-  const QString text =
-      captionText(settings.CaptionType, fileName, folder, settings.CustomText, page, request.PicTotalPageNumber);
+  const QString text = captionText(settings.CaptionType, fileName, folder, settings.CustomText, page,
+                                   request.PicTotalPageNumber);
   const QString lines(std::clamp(settings.TopPosition, 0, kMaxTopPosition), u'\n');
   switch (settings.AlignType) {
-    case kAlignLeft: return lines + text + QStringLiteral("||");
-    case kAlignRight: return QStringLiteral("||") + lines + text;
-    case kAlignCenter: return u'|' + lines + text + u'|';
-    default: return text;
+    case kAlignLeft:
+      return lines + text + QStringLiteral("||");
+    case kAlignRight:
+      return QStringLiteral("||") + lines + text;
+    case kAlignCenter:
+      return u'|' + lines + text + u'|';
+    default:
+      return text;
   }
 }
 
@@ -148,20 +172,21 @@ HeaderFooterSettings loadHeaderFooterSettings(clsAppSettings &store, const QStri
       [&](double v) { return v > kMaxFontSize ? kMaxFontSize : defaults.FontSize; });
   s.FontStrikethrough = r.readBool(QStringLiteral("FontStrikethrough"), defaults.FontStrikethrough);
   s.FontUnderline = r.readBool(QStringLiteral("FontUnderline"), defaults.FontUnderline);
-  s.FontCharset = static_cast<int16_t>(
-      r.readInt(QStringLiteral("FontCharset"), defaults.FontCharset, [](int64_t v) { return v >= 0 && v <= 255; }));
+  s.FontCharset = static_cast<int16_t>(r.readInt(QStringLiteral("FontCharset"), defaults.FontCharset,
+                                                 [](int64_t v) { return v >= 0 && v <= 255; }));
   s.FontWeight = static_cast<int16_t>(r.readInt(
       QStringLiteral("FontWeight"), defaults.FontWeight, [](int64_t v) { return v >= 1 && v <= 1000; },
       [&](int64_t v) { return v > 1000 ? 1000 : defaults.FontWeight; }));
-  s.FontColor = static_cast<uint32_t>(r.readInt(QStringLiteral("FontColor"), static_cast<int32_t>(defaults.FontColor),
-                                                usableColor));
+  s.FontColor = static_cast<uint32_t>(
+      r.readInt(QStringLiteral("FontColor"), static_cast<int32_t>(defaults.FontColor), usableColor));
   s.CaptionType = r.readInt(QStringLiteral("CaptionType"), defaults.CaptionType,
                             [](int64_t v) { return v >= 0 && v < kCaptionTypeCount; });
   s.CustomText = r.readText(QStringLiteral("CustomText"), defaults.CustomText);
   s.AlignType = r.readInt(QStringLiteral("AlignType"), defaults.AlignType,
                           [](int64_t v) { return v >= kAlignLeft && v <= kAlignCenter; });
   s.TopPosition = r.readInt(
-      QStringLiteral("TopPosition"), defaults.TopPosition, [](int64_t v) { return v >= 0 && v <= kMaxTopPosition; },
+      QStringLiteral("TopPosition"), defaults.TopPosition,
+      [](int64_t v) { return v >= 0 && v <= kMaxTopPosition; },
       [](int64_t v) { return v < 0 ? 0 : kMaxTopPosition; });
   return s;
 }

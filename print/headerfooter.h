@@ -67,8 +67,8 @@ QStringList alignTypeEntries();
 
 // The text of a caption type: FileName, FullPath (the folder, ending in "/"), Custom and the page
 // group "(page/total)" joined as the type says; any other type gives an empty text.
-QString captionText(int32_t captionType, const QString &fileName, const QString &folder, const QString &custom,
-                    const QString &page, int32_t totalPages);
+QString captionText(int32_t captionType, const QString &fileName, const QString &folder,
+                    const QString &custom, const QString &page, int32_t totalPages);
 
 // Splits a picture path into its file name (after the last "/") and folder (up to and including it).
 void splitPicFileName(const QString &path, QString &fileName, QString &folder);
@@ -88,6 +88,7 @@ QString headerFooterSample(const HeaderFooterSettings &settings, const PrintRequ
 HeaderFooterSettings loadHeaderFooterSettings(clsAppSettings &store, const QString &section,
                                               const HeaderFooterSettings &defaults);
 // Writes every key in table order, except values still standing in for unusable stored ones.
-void saveHeaderFooterSettings(clsAppSettings &store, const QString &section, const HeaderFooterSettings &settings);
+void saveHeaderFooterSettings(clsAppSettings &store, const QString &section,
+                              const HeaderFooterSettings &settings);
 
 }  // namespace ombrix::print

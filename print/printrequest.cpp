@@ -18,14 +18,18 @@ int16_t clampPercent(double value) {
 
 }  // namespace
 
-SilentProgress loadingPageProgress(int percent) { return {kStatusLoading, clampPercent(percent)}; }
+SilentProgress loadingPageProgress(int percent) {
+  return {kStatusLoading, clampPercent(percent)};
+}
 
 SilentProgress loadingPagesProgress(int32_t pagesLoaded, int32_t totalPages) {
   if (totalPages <= 0) return {kStatusLoading, 0};
   return {kStatusLoading, clampPercent(roundHalfEven(static_cast<double>(pagesLoaded) / totalPages * 100.0))};
 }
 
-SilentProgress renderingStartProgress() { return {kStatusRendering, 0}; }
+SilentProgress renderingStartProgress() {
+  return {kStatusRendering, 0};
+}
 
 SilentProgress renderedPageProgress(int32_t pageIndex, int32_t totalPages) {
   if (totalPages <= 0) return {kStatusRendering, 0};
@@ -34,6 +38,8 @@ SilentProgress renderedPageProgress(int32_t pageIndex, int32_t totalPages) {
   return {kStatusRendering, clampPercent(static_cast<double>(percent))};
 }
 
-SilentProgress renderingEndProgress() { return {QString(), 0}; }
+SilentProgress renderingEndProgress() {
+  return {QString(), 0};
+}
 
 }  // namespace ombrix::print

@@ -9,11 +9,17 @@ PrintState &printState() {
   return state;
 }
 
-QString BuildHeaderText() { return buildHeaderFooterText(printState().HeaderSettings, printState().Request); }
+QString BuildHeaderText() {
+  return buildHeaderFooterText(printState().HeaderSettings, printState().Request);
+}
 
-QString BuildFooterText() { return buildHeaderFooterText(printState().FooterSettings, printState().Request); }
+QString BuildFooterText() {
+  return buildHeaderFooterText(printState().FooterSettings, printState().Request);
+}
 
-void initPrintSettingsStore(clsAppSettings &store) { store.Init(kPrintSettingsCompany, kPrintSettingsApp); }
+void initPrintSettingsStore(clsAppSettings &store) {
+  store.Init(kPrintSettingsCompany, kPrintSettingsApp);
+}
 
 void loadPrintDialogSettings(clsAppSettings &store) {
   PrintState &st = printState();

@@ -12,14 +12,18 @@ int32_t rotationCode(int32_t angle, int32_t direction) {
   return direction == kRotateCW ? angle : kMaxRotateAngle - angle;
 }
 
-bool rotatesNothing(int32_t code) { return code == 0 || code == kMaxRotateAngle; }
+bool rotatesNothing(int32_t code) {
+  return code == 0 || code == kMaxRotateAngle;
+}
 
 QString angleText(int32_t angle) {
   // Hundredths give at most two decimals; 'g' with enough digits drops trailing zeros (4550 → 45.5).
   return QString::number(static_cast<double>(angle) / 100.0, 'g', 12);
 }
 
-double angleDegrees(const QString &text) { return val(text); }
+double angleDegrees(const QString &text) {
+  return val(text);
+}
 
 int32_t angleHundredths(double degrees) {
   if (!std::isfinite(degrees)) return 0;
@@ -29,9 +33,11 @@ int32_t angleHundredths(double degrees) {
 RotationSettings loadRotationSettings(clsAppSettings &store) {
   RotationSettings s;
   SectionReader r(store, kRotateSection, s.replaced);
-  s.BackColor = static_cast<uint32_t>(r.readInt(QStringLiteral("BackColor"), static_cast<int32_t>(kDefaultRotateBackColor),
+  s.BackColor = static_cast<uint32_t>(r.readInt(QStringLiteral("BackColor"),
+                                                static_cast<int32_t>(kDefaultRotateBackColor),
                                                 [](int64_t v) { return v >= 0 && v <= 0xFFFFFF; }));
-  s.RotateAngle = r.readInt(QStringLiteral("RotateAngle"), 0, [](int64_t v) { return v >= 0 && v <= kMaxRotateAngle; });
+  s.RotateAngle =
+      r.readInt(QStringLiteral("RotateAngle"), 0, [](int64_t v) { return v >= 0 && v <= kMaxRotateAngle; });
   s.RotateDirection = r.readInt(QStringLiteral("RotateDirection"), kRotateCCW,
                                 [](int64_t v) { return v == kRotateCCW || v == kRotateCW; });
   return s;

@@ -22,8 +22,8 @@ inline constexpr int32_t kMaxRotateAngle = 36000;  // 360 degrees in hundredths
 inline constexpr uint32_t kDefaultRotateBackColor = 0xFFFFFF;
 
 struct RotationSettings {
-  bool RotateAccepted = false;    // the dialog ended with "Ok"; the next render rotates
-  int32_t RotateAngle = 0;        // hundredths of a degree, 0..36000
+  bool RotateAccepted = false;  // the dialog ended with "Ok"; the next render rotates
+  int32_t RotateAngle = 0;      // hundredths of a degree, 0..36000
   int32_t RotateDirection = kRotateCCW;
   uint32_t BackColor = kDefaultRotateBackColor;  // 0x00BBGGRR, fills the uncovered corners
 

@@ -46,7 +46,8 @@ bool SectionReader::readBool(const QString &key, bool fallback) {
   return fallback;
 }
 
-int32_t SectionReader::readInt(const QString &key, int32_t fallback, const std::function<bool(int64_t)> &valid,
+int32_t SectionReader::readInt(const QString &key, int32_t fallback,
+                               const std::function<bool(int64_t)> &valid,
                                const std::function<int32_t(int64_t)> &fix) {
   const std::optional<Variant> v = stored(key);
   if (!v) return fallback;
@@ -63,7 +64,8 @@ int32_t SectionReader::readInt(const QString &key, int32_t fallback, const std::
   return used;
 }
 
-double SectionReader::readNumber(const QString &key, double fallback, const std::function<bool(double)> &valid,
+double SectionReader::readNumber(const QString &key, double fallback,
+                                 const std::function<bool(double)> &valid,
                                  const std::function<double(double)> &fix) {
   const std::optional<Variant> v = stored(key);
   if (!v) return fallback;

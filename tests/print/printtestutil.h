@@ -2,8 +2,9 @@
 // component on the test's private registry file.
 #pragma once
 
-#include <QString>
 #include <gtest/gtest.h>
+
+#include <QString>
 
 #include "platform/win/registry.h"
 #include "print/printstate.h"
@@ -15,7 +16,8 @@ namespace printtest {
 inline ombrix::clsAppSettings freshStore() {
   ombrix::clsAppSettings store;
   ombrix::print::initPrintSettingsStore(store);
-  for (const QString &section : {QStringLiteral("PvHeader"), QStringLiteral("PvFooter"), QStringLiteral("PvRotate")}) {
+  for (const QString &section :
+       {QStringLiteral("PvHeader"), QStringLiteral("PvFooter"), QStringLiteral("PvRotate")}) {
     try {
       store.DeleteSetting(section);
     } catch (...) {
@@ -52,8 +54,12 @@ inline QByteArray dword(int32_t v) {
   for (int i = 0; i < 4; ++i) b[i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
   return b;
 }
-inline QByteArray sz(const QString &text) { return text.toUtf8() + QByteArray(1, '\0'); }
+inline QByteArray sz(const QString &text) {
+  return text.toUtf8() + QByteArray(1, '\0');
+}
 
-inline void resetState() { ombrix::print::printState() = ombrix::print::PrintState{}; }
+inline void resetState() {
+  ombrix::print::printState() = ombrix::print::PrintState{};
+}
 
 }  // namespace printtest

@@ -71,7 +71,8 @@ TEST(HeaderFooterText, AllTypesAlignmentsAndLineFeeds) {
     int32_t loadMode;
     QString page;
   };
-  for (const Mode &mode : {Mode{kLoadCurrentPage, "2"}, Mode{kLoadAllPages, "%d"}, Mode{0, ""}, Mode{7, ""}}) {
+  for (const Mode &mode :
+       {Mode{kLoadCurrentPage, "2"}, Mode{kLoadAllPages, "%d"}, Mode{0, ""}, Mode{7, ""}}) {
     const PrintRequest r = request("/data/scans/fax.tif", mode.loadMode, 2, 5);
     for (int32_t type = 0; type < kCaptionTypeCount; ++type) {
       const QString text = QString(captions[type]).replace("P", mode.page);
@@ -99,14 +100,17 @@ TEST(HeaderFooterText, UnknownTypesAndExtremeValues) {
   EXPECT_EQ(buildHeaderFooterText(caption(1, 0, 2'000'000'000), r).size(), kMaxTopPosition + 5 + 2);
   // A name without a folder, an empty name, and a folder alone.
   EXPECT_EQ(buildHeaderFooterText(caption(5, 3, 0), request("a.jpg", kLoadCurrentPage, 1, 1)), "a.jpg");
-  EXPECT_EQ(buildHeaderFooterText(caption(13, 3, 0), request("", kLoadCurrentPage, 1, 1)), "My image   (1/1)");
-  EXPECT_EQ(buildHeaderFooterText(caption(6, 3, 0), request("/Pics/", kLoadCurrentPage, 3, 0)), "/Pics/ (3/0)");
+  EXPECT_EQ(buildHeaderFooterText(caption(13, 3, 0), request("", kLoadCurrentPage, 1, 1)),
+            "My image   (1/1)");
+  EXPECT_EQ(buildHeaderFooterText(caption(6, 3, 0), request("/Pics/", kLoadCurrentPage, 3, 0)),
+            "/Pics/ (3/0)");
 }
 
 // The samples show the current page in every load mode and neither line feeds nor sections.
 TEST(HeaderFooterText, SampleUsesTheCurrentPage) {
   for (int32_t mode : {kLoadCurrentPage, kLoadAllPages, 0}) {
-    EXPECT_EQ(headerFooterSample(caption(7, 1, 3, "Z"), request("/Pics/a.tif", mode, 4, 9)), "/Pics/a.tif (4/9) Z");
+    EXPECT_EQ(headerFooterSample(caption(7, 1, 3, "Z"), request("/Pics/a.tif", mode, 4, 9)),
+              "/Pics/a.tif (4/9) Z");
   }
 }
 
@@ -129,8 +133,10 @@ class HeaderFooterStore : public ::testing::Test {
 };
 
 TEST_F(HeaderFooterStore, NothingStoredGivesTheDefaults) {
-  EXPECT_TRUE(loadHeaderFooterSettings(store, kHeaderSection, defaultHeaderSettings()).sameSettings(defaultHeaderSettings()));
-  const HeaderFooterSettings footer = loadHeaderFooterSettings(store, kFooterSection, defaultFooterSettings());
+  EXPECT_TRUE(loadHeaderFooterSettings(store, kHeaderSection, defaultHeaderSettings())
+                  .sameSettings(defaultHeaderSettings()));
+  const HeaderFooterSettings footer =
+      loadHeaderFooterSettings(store, kFooterSection, defaultFooterSettings());
   EXPECT_TRUE(footer.sameSettings(defaultFooterSettings()));
   EXPECT_EQ(footer.CaptionType, 1);
   EXPECT_EQ(footer.FontName, "Arial");
@@ -162,13 +168,14 @@ TEST_F(HeaderFooterStore, RoundTripWithKeysTypesAndOrder) {
   saveHeaderFooterSettings(store, kFooterSection, defaultFooterSettings());
 
   EXPECT_TRUE(loadHeaderFooterSettings(store, kHeaderSection, defaultHeaderSettings()).sameSettings(s));
-  EXPECT_TRUE(loadHeaderFooterSettings(store, kFooterSection, defaultFooterSettings()).sameSettings(defaultFooterSettings()));
+  EXPECT_TRUE(loadHeaderFooterSettings(store, kFooterSection, defaultFooterSettings())
+                  .sameSettings(defaultFooterSettings()));
 
   QStringList keys;
   store.GetAllKeys(kHeaderSection, keys);
-  EXPECT_EQ(keys, QStringList({"FontBold", "FontItalic", "FontName", "FontSize", "FontStrikethrough", "FontUnderline",
-                               "FontCharset", "FontWeight", "FontColor", "CaptionType", "CustomText", "AlignType",
-                               "TopPosition"}));
+  EXPECT_EQ(keys, QStringList({"FontBold", "FontItalic", "FontName", "FontSize", "FontStrikethrough",
+                               "FontUnderline", "FontCharset", "FontWeight", "FontColor", "CaptionType",
+                               "CustomText", "AlignType", "TopPosition"}));
   const printtest::RawValue bold = printtest::rawValue(kHeaderSection, "FontBold");
   EXPECT_EQ(bold.type, win::REG_SZ);
   EXPECT_EQ(bold.data, printtest::sz("True"));
@@ -191,9 +198,11 @@ TEST_F(HeaderFooterStore, UnusableStoredValues) {
   const std::vector<Case> cases = {
       {"CaptionType", win::REG_DWORD, printtest::dword(99), [](auto &s) { return s.CaptionType == 1; }},
       {"AlignType", win::REG_DWORD, printtest::dword(-1), [](auto &s) { return s.AlignType == 2; }},
-      {"FontName", win::REG_SZ, printtest::sz("No Such Font Family 123"), [](auto &s) { return s.FontName == "Arial"; }},
+      {"FontName", win::REG_SZ, printtest::sz("No Such Font Family 123"),
+       [](auto &s) { return s.FontName == "Arial"; }},
       {"FontSize", win::REG_DWORD, printtest::dword(-12), [](auto &s) { return s.FontSize == 10; }},
-      {"FontSize", win::REG_DWORD, printtest::dword(100000), [](auto &s) { return s.FontSize == kMaxFontSize; }},
+      {"FontSize", win::REG_DWORD, printtest::dword(100000),
+       [](auto &s) { return s.FontSize == kMaxFontSize; }},
       {"FontSize", win::REG_SZ, printtest::sz("large"), [](auto &s) { return s.FontSize == 10; }},
       {"FontWeight", win::REG_DWORD, printtest::dword(0), [](auto &s) { return s.FontWeight == 400; }},
       {"FontWeight", win::REG_DWORD, printtest::dword(5000), [](auto &s) { return s.FontWeight == 1000; }},
@@ -202,7 +211,8 @@ TEST_F(HeaderFooterStore, UnusableStoredValues) {
       {"FontBold", win::REG_SZ, printtest::sz("maybe"), [](auto &s) { return !s.FontBold; }},
       {"FontBold", win::REG_BINARY, QByteArray("\x01", 1), [](auto &s) { return !s.FontBold; }},
       {"TopPosition", win::REG_DWORD, printtest::dword(-3), [](auto &s) { return s.TopPosition == 0; }},
-      {"TopPosition", win::REG_DWORD, printtest::dword(2'000'000'000), [](auto &s) { return s.TopPosition == kMaxTopPosition; }},
+      {"TopPosition", win::REG_DWORD, printtest::dword(2'000'000'000),
+       [](auto &s) { return s.TopPosition == kMaxTopPosition; }},
       {"TopPosition", win::REG_SZ, printtest::sz("7"), [](auto &s) { return s.TopPosition == 7; }},
       {"CustomText", win::REG_DWORD, printtest::dword(5), [](auto &s) { return s.CustomText == "My image"; }},
   };

@@ -40,7 +40,8 @@ TEST_F(HeaderFooterDialog, FillsTheControlsFromTheSettings) {
   EXPECT_FALSE(printState().HeaderFooterAccepted);
   EXPECT_EQ(dialog.windowTitle(), "Header and Footer Setting");
   EXPECT_EQ(dialog.cmbHeaderCaptionType->count(), 15);
-  EXPECT_EQ(dialog.cmbHeaderCaptionType->itemText(13), "13 [CustomText] + [FullPath] + [FileName] + [Page/TotalPage]");
+  EXPECT_EQ(dialog.cmbHeaderCaptionType->itemText(13),
+            "13 [CustomText] + [FullPath] + [FileName] + [Page/TotalPage]");
   EXPECT_EQ(dialog.cmbHeaderCaptionType->currentIndex(), 6);
   EXPECT_EQ(dialog.cmbFooterCaptionType->currentIndex(), 1);
   EXPECT_EQ(dialog.cmbHeaderAlignType->currentText(), "Right");
@@ -51,7 +52,8 @@ TEST_F(HeaderFooterDialog, FillsTheControlsFromTheSettings) {
   EXPECT_EQ(dialog.txtHeader->toPlainText(), "/Pics/scan.tif (2/5)");
   EXPECT_EQ(dialog.txtFooter->toPlainText(), "scan.tif");
   EXPECT_TRUE(dialog.txtHeader->isReadOnly());
-  EXPECT_EQ(dialog.txtHeader->document()->firstBlock().blockFormat().alignment() & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter),
+  EXPECT_EQ(dialog.txtHeader->document()->firstBlock().blockFormat().alignment() &
+                (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter),
             Qt::AlignRight);
 }
 
@@ -65,7 +67,8 @@ TEST_F(HeaderFooterDialog, SamplesFollowEveryChoice) {
   EXPECT_EQ(dialog.txtHeader->toPlainText(), "scan.tif (2/5) Proof copy");
   dialog.cmbHeaderAlignType->setCurrentIndex(kAlignLeft);
   EXPECT_EQ(dialog.workingHeader().AlignType, kAlignLeft);
-  EXPECT_EQ(dialog.txtHeader->document()->firstBlock().blockFormat().alignment() & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter),
+  EXPECT_EQ(dialog.txtHeader->document()->firstBlock().blockFormat().alignment() &
+                (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter),
             Qt::AlignLeft);
   dialog.cmbFooterCaptionType->setCurrentIndex(14);
   EXPECT_EQ(dialog.txtFooter->toPlainText(), "(2/5) My image");

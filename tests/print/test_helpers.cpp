@@ -69,7 +69,8 @@ TEST(TextBox, UnboundAndInvalidBoxes) {
 
   expectError([&] { helper.Init(nullptr); }, eErrTextBox_InvalidTextBox, source, "Invalid TextBox object");
   QPushButton notABox;
-  expectError([&] { helper.setTextBox(&notABox); }, eErrTextBox_InvalidTextBox, source, "Invalid TextBox object");
+  expectError([&] { helper.setTextBox(&notABox); }, eErrTextBox_InvalidTextBox, source,
+              "Invalid TextBox object");
 
   // A box destroyed while bound counts as no box.
   auto *box = new QLineEdit;
@@ -242,10 +243,9 @@ TEST(TextBox, SelectAllOnFocus) {
   other->setFocus();
   clsTextBox helper;
   helper.Init(box);
-  box->setFocus(Qt::TabFocusReason);
+  box->setFocus(Qt::OtherFocusReason);
   QTRY_VERIFY(box->hasFocus());
-  EXPECT_EQ(box->selectedText(), "");  // off by default (Qt selects on tab itself; clear it)
-  box->deselect();
+  EXPECT_EQ(box->selectedText(), "");  // off by default
   other->setFocus();
   QTRY_VERIFY(other->hasFocus());
   helper.setSelectAllOnFocus(true);
@@ -338,8 +338,8 @@ TEST(HelperDialogs, OwnerHandleCheck) {
   expectError([&] { font.Init(nullptr, "t", unused, 0); }, eErrFontDialog_InvalidWindowHandle,
               "ztPrint.clsFontDialog", "Invalid window handle");
   clsColorDialog color;
-  expectError([&] { color.Init(0, "t", unused, 0); }, eErrColorDialog_InvalidWindowHandle, "ztPrint.clsColorDialog",
-              "Invalid window handle");
+  expectError([&] { color.Init(0, "t", unused, 0); }, eErrColorDialog_InvalidWindowHandle,
+              "ztPrint.clsColorDialog", "Invalid window handle");
   for (WindowHandle ok : {WindowHandle(0), WindowHandle(-7), real}) {
     font.setHWndOwner(ok);
     color.setHWndOwner(ok);
@@ -361,7 +361,7 @@ TEST(ColorDialog, InitialColourCancelAndCustomColours) {
   green.customColors = custom;
   answers.push(green).pushCancel();
   ASSERT_TRUE(helper.Show());
-  EXPECT_EQ(answers.last().color, -1);  // no preselection
+  EXPECT_EQ(answers.last().color, -1);                                     // no preselection
   EXPECT_EQ(answers.last().customColors, QList<uint32_t>(16, 0xFFFFFFu));  // white at the first Show
   EXPECT_EQ(answers.last().title, "Pick");
   EXPECT_EQ(helper.SelectedColor(), 0x0000FF00);

@@ -22,13 +22,14 @@ QList<SilentProgress> allPagesRun(int pages) {
 
 TEST(SilentProgress, AllPagesRuns) {
   const QString L = "Loading image page...", R = "Rendering...";
-  EXPECT_EQ(allPagesRun(4), (QList<SilentProgress>{{L, 25}, {L, 50}, {L, 75}, {L, 100}, {R, 0}, {R, 25}, {R, 50},
-                                                  {R, 75}, {R, 100}, {"", 0}}));
+  EXPECT_EQ(allPagesRun(4),
+            (QList<SilentProgress>{
+                {L, 25}, {L, 50}, {L, 75}, {L, 100}, {R, 0}, {R, 25}, {R, 50}, {R, 75}, {R, 100}, {"", 0}}));
   // Loading rounds (halves to even), rendering drops the fraction.
-  EXPECT_EQ(allPagesRun(3), (QList<SilentProgress>{{L, 33}, {L, 67}, {L, 100}, {R, 0}, {R, 33}, {R, 66}, {R, 100},
-                                                  {"", 0}}));
-  EXPECT_EQ(loadingPagesProgress(1, 8).percent, 12);   // 12.5
-  EXPECT_EQ(loadingPagesProgress(3, 8).percent, 38);   // 37.5
+  EXPECT_EQ(allPagesRun(3),
+            (QList<SilentProgress>{{L, 33}, {L, 67}, {L, 100}, {R, 0}, {R, 33}, {R, 66}, {R, 100}, {"", 0}}));
+  EXPECT_EQ(loadingPagesProgress(1, 8).percent, 12);  // 12.5
+  EXPECT_EQ(loadingPagesProgress(3, 8).percent, 38);  // 37.5
   EXPECT_EQ(renderedPageProgress(3, 5).percent, 60);
   EXPECT_EQ(renderedPageProgress(7, 7).percent, 100);
   // No pages: nothing is divided by zero.

@@ -33,8 +33,8 @@ TEST(Rotation, CodesAndWhatTurnsNothing) {
 }
 
 TEST(Rotation, AngleTextAndHundredths) {
-  const std::pair<int32_t, const char *> texts[] = {{4550, "45.5"}, {0, "0"}, {36000, "360"}, {1, "0.01"},
-                                                    {9025, "90.25"}, {12345, "123.45"}};
+  const std::pair<int32_t, const char *> texts[] = {{4550, "45.5"}, {0, "0"},        {36000, "360"},
+                                                    {1, "0.01"},    {9025, "90.25"}, {12345, "123.45"}};
   for (const auto &[angle, text] : texts) {
     EXPECT_EQ(angleText(angle), text);
     EXPECT_EQ(angleHundredths(angleDegrees(text)), angle) << text;
@@ -70,7 +70,8 @@ TEST_F(RotationStore, DefaultsRoundTripKeysAndOrder) {
   QStringList keys;
   store.GetAllKeys(kRotateSection, keys);
   EXPECT_EQ(keys, QStringList({"BackColor", "RotateAngle", "RotateDirection"}));
-  for (const QString &key : keys) EXPECT_EQ(printtest::rawValue(kRotateSection, key).type, win::REG_DWORD) << key.toStdString();
+  for (const QString &key : keys)
+    EXPECT_EQ(printtest::rawValue(kRotateSection, key).type, win::REG_DWORD) << key.toStdString();
 }
 
 TEST_F(RotationStore, UnusableStoredValuesLoadAsDefaultsAndStayStored) {

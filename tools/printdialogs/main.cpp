@@ -35,8 +35,9 @@ int main(int argc, char **argv) {
     dialog.activateWindow();
     dialog.exec();
     const RotationSettings &r = printState().Rotation;
-    out << "accepted " << (r.RotateAccepted ? "yes" : "no") << ", turn " << rotationCode(r.RotateAngle, r.RotateDirection)
-        << " hundredths clockwise, fill 0x" << QString::number(r.BackColor, 16) << '\n';
+    out << "accepted " << (r.RotateAccepted ? "yes" : "no") << ", turn "
+        << rotationCode(r.RotateAngle, r.RotateDirection) << " hundredths clockwise, fill 0x"
+        << QString::number(r.BackColor, 16) << '\n';
   } else {
     frmHeaderAndFooter dialog;
     dialog.activateWindow();
