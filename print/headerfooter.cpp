@@ -162,8 +162,8 @@ bool usableColor(int64_t value) {
 HeaderFooterSettings loadHeaderFooterSettings(clsAppSettings &store, const QString &section,
                                               const HeaderFooterSettings &defaults) {
   HeaderFooterSettings s = defaults;
-  s.replaced = {};
-  SectionReader r(store, section, s.replaced);
+  s.loaded = {};
+  SectionReader r(store, section, s.loaded);
   s.FontBold = r.readBool(QStringLiteral("FontBold"), defaults.FontBold);
   s.FontItalic = r.readBool(QStringLiteral("FontItalic"), defaults.FontItalic);
   s.FontName = r.readText(QStringLiteral("FontName"), defaults.FontName, installedFamily);
@@ -192,7 +192,7 @@ HeaderFooterSettings loadHeaderFooterSettings(clsAppSettings &store, const QStri
 }
 
 void saveHeaderFooterSettings(clsAppSettings &store, const QString &section, const HeaderFooterSettings &s) {
-  SectionWriter w(store, section, s.replaced);
+  SectionWriter w(store, section, s.loaded);
   w.write(QStringLiteral("FontBold"), Variant(s.FontBold));
   w.write(QStringLiteral("FontItalic"), Variant(s.FontItalic));
   w.write(QStringLiteral("FontName"), Variant(s.FontName));

@@ -48,8 +48,8 @@ struct HeaderFooterSettings {
   int32_t AlignType = kAlignCenter;
   int32_t TopPosition = 2;  // line feeds before the text
 
-  // Stored values that could not be used when the record was loaded (see storedvalues.h).
-  StoredReplacements replaced;
+  // What the store held when the record was loaded (see storedvalues.h).
+  LoadedValues loaded;
 
   // Compares the settings, not the load bookkeeping.
   bool sameSettings(const HeaderFooterSettings &o) const;
@@ -84,10 +84,10 @@ QString buildHeaderFooterText(const HeaderFooterSettings &settings, const PrintR
 QString headerFooterSample(const HeaderFooterSettings &settings, const PrintRequest &request);
 
 // Reads a record from its section; missing keys take `defaults`, unusable values the default or
-// the nearest valid value (recorded in `replaced`).
+// the nearest valid value.
 HeaderFooterSettings loadHeaderFooterSettings(clsAppSettings &store, const QString &section,
                                               const HeaderFooterSettings &defaults);
-// Writes every key in table order, except values still standing in for unusable stored ones.
+// Writes the keys in table order, each one unless it was stored and is unchanged since loading.
 void saveHeaderFooterSettings(clsAppSettings &store, const QString &section,
                               const HeaderFooterSettings &settings);
 

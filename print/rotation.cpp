@@ -32,7 +32,7 @@ int32_t angleHundredths(double degrees) {
 
 RotationSettings loadRotationSettings(clsAppSettings &store) {
   RotationSettings s;
-  SectionReader r(store, kRotateSection, s.replaced);
+  SectionReader r(store, kRotateSection, s.loaded);
   s.BackColor = static_cast<uint32_t>(r.readInt(QStringLiteral("BackColor"),
                                                 static_cast<int32_t>(kDefaultRotateBackColor),
                                                 [](int64_t v) { return v >= 0 && v <= 0xFFFFFF; }));
@@ -44,7 +44,7 @@ RotationSettings loadRotationSettings(clsAppSettings &store) {
 }
 
 void saveRotationSettings(clsAppSettings &store, const RotationSettings &s) {
-  SectionWriter w(store, kRotateSection, s.replaced);
+  SectionWriter w(store, kRotateSection, s.loaded);
   w.write(QStringLiteral("BackColor"), Variant(static_cast<int32_t>(s.BackColor)));
   w.write(QStringLiteral("RotateAngle"), Variant(s.RotateAngle));
   w.write(QStringLiteral("RotateDirection"), Variant(s.RotateDirection));

@@ -27,7 +27,7 @@ struct RotationSettings {
   int32_t RotateDirection = kRotateCCW;
   uint32_t BackColor = kDefaultRotateBackColor;  // 0x00BBGGRR, fills the uncovered corners
 
-  StoredReplacements replaced;  // see storedvalues.h
+  LoadedValues loaded;  // what the store held (storedvalues.h)
 
   bool sameSettings(const RotationSettings &o) const {
     return RotateAccepted == o.RotateAccepted && RotateAngle == o.RotateAngle &&
@@ -50,7 +50,8 @@ int32_t angleHundredths(double degrees);
 // Reads "BackColor", "RotateAngle" and "RotateDirection"; unusable values take the defaults.
 // RotateAccepted is never stored and comes back false.
 RotationSettings loadRotationSettings(clsAppSettings &store);
-// Writes the three keys in the order "BackColor", "RotateAngle", "RotateDirection".
+// Writes the keys in the order "BackColor", "RotateAngle", "RotateDirection", each one unless it
+// was stored and is unchanged since loading.
 void saveRotationSettings(clsAppSettings &store, const RotationSettings &settings);
 
 }  // namespace ombrix::print

@@ -7,8 +7,8 @@
 
 namespace ombrix::print {
 
-SectionReader::SectionReader(clsAppSettings &store, QString section, StoredReplacements &replaced)
-    : store_(store), section_(std::move(section)), replaced_(replaced) {
+SectionReader::SectionReader(clsAppSettings &store, QString section, LoadedValues &loaded)
+    : store_(store), section_(std::move(section)), loaded_(loaded) {
   try {
     store_.GetAllKeys(section_, names_);
   } catch (const std::exception &) {
@@ -25,7 +25,7 @@ std::optional<Variant> SectionReader::stored(const QString &key) {
   }
   if (!v.isEmpty()) return v;
   // A value of a type the store does not read (binary, expanded text) comes back empty too; it
-  // exists, so Null stands for it: no reader can use it, and it is kept unless changed.
+  // exists, so Null stands for it: no reader can use it.
   if (names_.contains(key, Qt::CaseInsensitive)) return Variant::null();
   return std::nullopt;
 }
@@ -35,19 +35,16 @@ bool SectionReader::readBool(const QString &key, bool fallback) {
   if (!v) return fallback;
   if (v->type() == Variant::Type::String) {
     const QString t = trimSpaces(v->toText());
-    if (t.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0) return true;
-    if (t.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0) return false;
-    if (isNumeric(t)) return val(t) != 0.0;
-    replaced(key, Variant(fallback));
-    return fallback;
+    if (t.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0) return took(key, true);
+    if (t.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0) return took(key, false);
+    if (isNumeric(t)) return took(key, val(t) != 0.0);
+  } else if (v->isNumeric()) {
+    return took(key, v->toDouble() != 0.0);
   }
-  if (v->isNumeric()) return v->toDouble() != 0.0;
-  replaced(key, Variant(fallback));
-  return fallback;
+  return took(key, fallback);
 }
 
-int32_t SectionReader::readInt(const QString &key, int32_t fallback,
-                               const std::function<bool(int64_t)> &valid,
+int32_t SectionReader::readInt(const QString &key, int32_t fallback, const std::function<bool(int64_t)> &valid,
                                const std::function<int32_t(int64_t)> &fix) {
   const std::optional<Variant> v = stored(key);
   if (!v) return fallback;
@@ -58,14 +55,11 @@ int32_t SectionReader::readInt(const QString &key, int32_t fallback,
     const double d = val(v->toText());
     if (std::isfinite(d) && std::fabs(d) < 9.0e15) number = static_cast<int64_t>(std::llround(d));
   }
-  if (number && valid(*number)) return static_cast<int32_t>(*number);
-  const int32_t used = (number && fix) ? fix(*number) : fallback;
-  replaced(key, Variant(used));
-  return used;
+  if (number && valid(*number)) return took(key, static_cast<int32_t>(*number));
+  return took(key, (number && fix) ? fix(*number) : fallback);
 }
 
-double SectionReader::readNumber(const QString &key, double fallback,
-                                 const std::function<bool(double)> &valid,
+double SectionReader::readNumber(const QString &key, double fallback, const std::function<bool(double)> &valid,
                                  const std::function<double(double)> &fix) {
   const std::optional<Variant> v = stored(key);
   if (!v) return fallback;
@@ -76,10 +70,8 @@ double SectionReader::readNumber(const QString &key, double fallback,
     number = val(v->toText());
   }
   if (number && !std::isfinite(*number)) number.reset();
-  if (number && valid(*number)) return *number;
-  const double used = (number && fix) ? fix(*number) : fallback;
-  replaced(key, Variant(used));
-  return used;
+  if (number && valid(*number)) return took(key, *number);
+  return took(key, (number && fix) ? fix(*number) : fallback);
 }
 
 QString SectionReader::readText(const QString &key, const QString &fallback,
@@ -88,15 +80,14 @@ QString SectionReader::readText(const QString &key, const QString &fallback,
   if (!v) return fallback;
   if (v->type() == Variant::Type::String) {
     const QString t = v->toText();
-    if (!valid || valid(t)) return t;
+    if (!valid || valid(t)) return took(key, t);
   }
-  replaced(key, Variant(fallback));
-  return fallback;
+  return took(key, fallback);
 }
 
 namespace {
 
-// Same value whatever C++ type carried it (a 16-bit weight against the 32-bit number it replaced).
+// Same value whatever C++ type carried it (a 16-bit weight against the 32-bit number read).
 bool sameValue(const Variant &a, const Variant &b) {
   if (a.isNumeric() && b.isNumeric()) return a.toDouble() == b.toDouble();
   return a == b;
@@ -105,8 +96,8 @@ bool sameValue(const Variant &a, const Variant &b) {
 }  // namespace
 
 void SectionWriter::write(const QString &key, const Variant &value) {
-  const auto it = replaced_.byKey.constFind(key);
-  if (it != replaced_.byKey.cend() && sameValue(*it, value)) return;
+  const auto it = loaded_.byKey.constFind(key);
+  if (it != loaded_.byKey.cend() && sameValue(*it, value)) return;
   store_.SaveSetting(section_, key, value);
 }
 

@@ -187,7 +187,8 @@ TEST_F(HeaderFooterStore, RoundTripWithKeysTypesAndOrder) {
 }
 
 // Values the program cannot use load as the default or the nearest valid value, and an unchanged
-// record leaves them stored as they were; a value the user changes is written.
+// record leaves them (and a usable value in another stored form) as they were; a value the user
+// changes is written.
 TEST_F(HeaderFooterStore, UnusableStoredValues) {
   struct Case {
     const char *key;
@@ -214,6 +215,7 @@ TEST_F(HeaderFooterStore, UnusableStoredValues) {
       {"TopPosition", win::REG_DWORD, printtest::dword(2'000'000'000),
        [](auto &s) { return s.TopPosition == kMaxTopPosition; }},
       {"TopPosition", win::REG_SZ, printtest::sz("7"), [](auto &s) { return s.TopPosition == 7; }},
+      {"FontSize", win::REG_SZ, printtest::sz("10.5"), [](auto &s) { return s.FontSize == 10.5; }},
       {"CustomText", win::REG_DWORD, printtest::dword(5), [](auto &s) { return s.CustomText == "My image"; }},
   };
   for (const Case &c : cases) {
@@ -224,12 +226,9 @@ TEST_F(HeaderFooterStore, UnusableStoredValues) {
     EXPECT_TRUE(c.loaded(s));
     saveHeaderFooterSettings(store, kFooterSection, s);
     const printtest::RawValue raw = printtest::rawValue(kFooterSection, c.key);
-    const bool usable = QString(c.key) == "TopPosition" && c.data == printtest::sz("7");
-    if (!usable) {
-      EXPECT_EQ(raw.type, c.type);
-      EXPECT_EQ(raw.data, c.data);
-    }
-    // Every other key was written.
+    EXPECT_EQ(raw.type, c.type);
+    EXPECT_EQ(raw.data, c.data);
+    // Every other key was missing and got its default.
     QStringList keys;
     store.GetAllKeys(kFooterSection, keys);
     EXPECT_EQ(keys.size(), 13);
