@@ -231,6 +231,18 @@ TEST(TextBox, TitleCaseKeepsTheSelection) {
   helper.TitleCase();  // already title case: nothing written, the selection stays
   EXPECT_EQ(box.selectedText(), "Hello");
   EXPECT_FALSE(box.isUndoAvailable() && box.text() != "Hello Big World");
+
+  QPlainTextEdit multi;
+  multi.setPlainText("first line\nsecond one");
+  clsTextBox lines;
+  lines.Init(&multi);
+  QTextCursor c = multi.textCursor();
+  c.setPosition(6);
+  c.setPosition(10, QTextCursor::KeepAnchor);
+  multi.setTextCursor(c);
+  lines.TitleCase();
+  EXPECT_EQ(multi.toPlainText(), "First Line\nSecond One");
+  EXPECT_EQ(multi.textCursor().selectedText(), "Line");
 }
 
 TEST(TextBox, SelectAllOnFocus) {
