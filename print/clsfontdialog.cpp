@@ -56,7 +56,7 @@ std::shared_ptr<StdFont> newStandardFont() {
 }
 
 void clsFontDialog::setHWndOwner(WindowHandle value) {
-  if (value > 0 && !IsWindow(value)) raiseFont(eErrFontDialog_InvalidWindowHandle);
+  if (value != 0 && !IsWindow(value)) raiseFont(eErrFontDialog_InvalidWindowHandle);
   mlngHWndOwner = value;
 }
 
@@ -117,7 +117,7 @@ bool clsFontDialog::Show() {
 }
 
 void clsColorDialog::setHWndOwner(WindowHandle value) {
-  if (value > 0 && !IsWindow(value)) raiseColor(eErrColorDialog_InvalidWindowHandle);
+  if (value != 0 && !IsWindow(value)) raiseColor(eErrColorDialog_InvalidWindowHandle);
   mlngHWndOwner = value;
 }
 

@@ -68,7 +68,8 @@ class clsFontDialog {
   QString DialogTitle() const { return mstrDialogTitle; }
   void setDialogTitle(const QString &value) { mstrDialogTitle = value; }
   WindowHandle HWndOwner() const { return mlngHWndOwner; }
-  // A value above 0 that is not a window raises "Invalid window handle".
+  // 0 means no owner; any other value that is not a window raises "Invalid window handle" (handles
+  // of this platform are positive, so a negative value never names a window).
   void setHWndOwner(WindowHandle value);
   int32_t Flags() const { return mlngFlags; }
   void setFlags(int32_t value) { mlngFlags = value; }
@@ -111,7 +112,7 @@ class clsColorDialog {
   int32_t Flags() const { return mlngFlags; }
   void setFlags(int32_t value) { mlngFlags = value; }
   WindowHandle HWndOwner() const { return mlngHWndOwner; }
-  void setHWndOwner(WindowHandle value);
+  void setHWndOwner(WindowHandle value);  // checked as clsFontDialog's
   QString DialogTitle() const { return mstrDialogTitle; }
   void setDialogTitle(const QString &value) { mstrDialogTitle = value; }
   bool CenterDialog() const { return mblnCenterDialog; }

@@ -352,7 +352,12 @@ TEST(HelperDialogs, OwnerHandleCheck) {
   clsColorDialog color;
   expectError([&] { color.Init(0, "t", unused, 0); }, eErrColorDialog_InvalidWindowHandle,
               "ztPrint.clsColorDialog", "Invalid window handle");
-  for (WindowHandle ok : {WindowHandle(0), WindowHandle(-7), real}) {
+  // Handles here are positive: a negative one is never a window.
+  expectError([&] { font.setHWndOwner(-7); }, eErrFontDialog_InvalidWindowHandle, "ztPrint.clsFontDialog",
+              "Invalid window handle");
+  expectError([&] { color.setHWndOwner(-7); }, eErrColorDialog_InvalidWindowHandle, "ztPrint.clsColorDialog",
+              "Invalid window handle");
+  for (WindowHandle ok : {WindowHandle(0), real}) {
     font.setHWndOwner(ok);
     color.setHWndOwner(ok);
     EXPECT_EQ(font.HWndOwner(), ok);
