@@ -19,6 +19,7 @@
 #include "platform/win/window.h"
 #include "print/clsfontdialog.h"
 #include "print/clstextbox.h"
+#include "print/dialogcommand.h"
 #include "print/printstate.h"
 
 namespace ombrix::print {
@@ -161,8 +162,10 @@ QWidget *frmHeaderAndFooter::buildHalf(const QString &title, bool header) {
     if (FillingControls) return;
     working.TopPosition = topPositionOf(text);
   });
-  connect(font, &QPushButton::clicked, this, [this, &working] { fontSetting(working); });
-  connect(color, &QPushButton::clicked, this, [this, &working] { fontColor(working); });
+  connect(font, &QPushButton::clicked, this,
+          [this, &working] { runDialogCommand(this, [&] { fontSetting(working); }); });
+  connect(color, &QPushButton::clicked, this,
+          [this, &working] { runDialogCommand(this, [&] { fontColor(working); }); });
   return box;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/win/colors.h"
 #include "print/clsfontdialog.h"
 #include "print/clstextbox.h"
+#include "print/dialogcommand.h"
 #include "print/printstate.h"
 
 namespace ombrix::print {
@@ -75,7 +76,8 @@ frmRotateArbitrary::frmRotateArbitrary(QWidget *owner)
   connect(cmbDirection, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (index >= 0) mlngDirection = index;
   });
-  connect(cmdChangeColor, &QPushButton::clicked, this, &frmRotateArbitrary::changeColor);
+  connect(cmdChangeColor, &QPushButton::clicked, this,
+          [this] { runDialogCommand(this, [this] { changeColor(); }); });
   connect(cmdOk, &QPushButton::clicked, this, [this] {
     RotationSettings &s = printState().Rotation;
     s.RotateAccepted = true;

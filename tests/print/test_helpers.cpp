@@ -17,6 +17,7 @@
 #include "platform/win/window.h"
 #include "print/clsfontdialog.h"
 #include "print/clstextbox.h"
+#include "print/dialogcommand.h"
 #include "print/editstyles.h"
 #include "testutil.h"
 
@@ -398,4 +399,21 @@ TEST(ColorDialog, InitialColourCancelAndCustomColours) {
   other.setCenterDialog(false);
   EXPECT_EQ(helper.DialogTitle(), "Pick");
   EXPECT_TRUE(helper.CenterDialog());
+}
+
+// A failing command of a print dialog is reported, not thrown into the event loop.
+TEST(HelperDialogs, FailingCommandIsReportedAsANotice) {
+  ui::ScriptedAnswerer answers;
+  QWidget owner;
+  bool after = false;
+  runDialogCommand(&owner, [] { clsColorDialog().setHWndOwner(-1); });
+  runDialogCommand(&owner, [] { throw std::runtime_error("disk full"); });
+  runDialogCommand(&owner, [&] { after = true; });
+  ASSERT_EQ(answers.requests().size(), 2);
+  EXPECT_EQ(answers.requests()[0].text, "Invalid window handle");
+  EXPECT_EQ(answers.requests()[0].title, "Notice");
+  EXPECT_EQ(answers.requests()[0].icon(), ui::mbExclamation);
+  EXPECT_EQ(answers.requests()[0].owner, &owner);
+  EXPECT_EQ(answers.requests()[1].text, "disk full");
+  EXPECT_TRUE(after);
 }
