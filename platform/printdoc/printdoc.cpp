@@ -127,9 +127,9 @@ bool PrintDocument::paperSupported(int code) const {
   if (device_ == pdfDeviceName()) return true;
   const QSize twips = pageSizeTwips(wanted);
   return std::any_of(deviceSizes_.begin(), deviceSizes_.end(), [&](const QPageSize &offered) {
-    if (wanted.id() != QPageSize::Custom && offered.id() == wanted.id()) return true;
+    if (wanted.id() != QPageSize::Custom) return offered.id() == wanted.id();
+    // A paper Qt does not number (Folio) is offered when the device has its size, within a point.
     const QSize o = pageSizeTwips(offered);
-    // A device's own names for a standard size (within a point) count as that size.
     return std::abs(o.width() - twips.width()) <= 20 && std::abs(o.height() - twips.height()) <= 20;
   });
 }
@@ -502,6 +502,8 @@ bool PrintDocument::printWithDialog(QWidget *owner) {
   }
   if (QPrinterInfo::printerInfo(printer.printerName()).isNull())
     fail(kErrPrinterUnavailable, QStringLiteral("The printer \"%1\" is no longer available.").arg(printer.printerName()));
+  // A printer chosen in the dialog gets the job, not the file named for the PDF device before.
+  printer.setOutputFileName(QString());
   printer.setResolution(resolution());
   printToPrinter(printer, first, last);
   return true;

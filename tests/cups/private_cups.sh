@@ -7,6 +7,7 @@
 #                               cups-pdf puts the jobs of the calling user) on stdout
 #   private_cups.sh stop DIR    ends the daemon started in DIR (by its process id) and removes DIR
 #
+# The folders above DIR must let the user lp pass (mode o+x): the daemon's filters run as lp.
 # Exits 2 with the reason on stderr when no CUPS can run here (not root, packages missing).
 set -euo pipefail
 
