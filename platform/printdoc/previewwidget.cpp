@@ -33,8 +33,10 @@ void PreviewWidget::setDocument(PrintDocument *document) {
 int PreviewWidget::pageCount() const { return document_ ? document_->pageCount() : 0; }
 
 void PreviewWidget::documentChanged() {
+  // The page asked for stays asked for while a document is rebuilt, so a re-render after a
+  // setup change comes back to the page the user was reading.
   const int count = pageCount();
-  const int page = count == 0 ? 0 : std::clamp(page_ == 0 ? 1 : page_, 1, count);
+  const int page = count == 0 ? 0 : std::clamp(wanted_, 1, count);
   const bool changed = page != page_;
   page_ = page;
   relayout();
@@ -45,6 +47,7 @@ void PreviewWidget::setPreviewPage(int page) {
   const int count = pageCount();
   if (count == 0) return;
   page = std::clamp(page, 1, count);
+  wanted_ = page;
   if (page == page_) return;
   page_ = page;
   if (mode_ == ZoomMode::Thumbnails) {
@@ -209,6 +212,8 @@ void PreviewWidget::mousePressEvent(QMouseEvent *event) {
   if (mode_ == ZoomMode::Thumbnails && event->button() == Qt::LeftButton) {
     const int page = pageAt(event->position().toPoint());
     if (page > 0) setPreviewPage(page);
+    event->accept();
+    return;
   }
   QAbstractScrollArea::mousePressEvent(event);
 }

@@ -32,6 +32,7 @@ class PreviewWidget : public QAbstractScrollArea {
   PrintDocument *document() const { return document_; }
 
   // Shown page, 1-based (0 while the document has no page); set values are clamped to the pages.
+  // The page asked for is kept when the document is rebuilt (shown again once it has that page).
   int previewPage() const { return page_; }
   void setPreviewPage(int page);
   int pageCount() const;
@@ -70,7 +71,8 @@ class PreviewWidget : public QAbstractScrollArea {
   void setZoomValue(double percent);
 
   QPointer<PrintDocument> document_;
-  int page_ = 0;
+  int page_ = 0;    // shown
+  int wanted_ = 1;  // asked for
   double zoom_ = 100;
   double zoomMin_ = 10;
   double zoomMax_ = 400;
