@@ -45,14 +45,17 @@ QImage printableImage(const QImage &image) {
 }
 
 // The picture's own size in twips, from its resolution (96 dpi when it has none).
-QSizeF ownSizeTwips(const QImage &image) {
+QSizeF ownSizeTwips(const QSize &pixels, int dotsPerMeterX, int dotsPerMeterY) {
   auto perInch = [](int dotsPerMeter) {
     const double dpi = dotsPerMeter > 0 ? dotsPerMeter * 0.0254 : 96.0;
     return std::clamp(dpi, 1.0, 100000.0);
   };
-  return {std::max(1.0, image.width() / perInch(image.dotsPerMeterX()) * kTwipsPerInch),
-          std::max(1.0, image.height() / perInch(image.dotsPerMeterY()) * kTwipsPerInch)};
+  return {std::max(1.0, pixels.width() / perInch(dotsPerMeterX) * kTwipsPerInch),
+          std::max(1.0, pixels.height() / perInch(dotsPerMeterY) * kTwipsPerInch)};
 }
+
+// Keys of reduced copies: page keys and held images' cache keys kept apart.
+qint64 pageCopyKey(int pageKey) { return qint64(pageKey) | (qint64(1) << 62); }
 
 }  // namespace
 
@@ -289,6 +292,7 @@ void PrintDocument::setPageCacheSize(int pages) {
 
 void PrintDocument::invalidatePages() {
   cache_.clear();
+  infos_.clear();
   scaled_.clear();
   scaledBytes_ = 0;
 }
@@ -309,18 +313,19 @@ QImage PrintDocument::sourceImage(int pageKey) {
   return image;
 }
 
-QImage PrintDocument::deviceImage(const QImage &image, const QSizeF &deviceSize) {
-  const QSize size(std::max(1, int(std::lround(deviceSize.width()))), std::max(1, int(std::lround(deviceSize.height()))));
+QImage PrintDocument::deviceImage(qint64 key, const std::function<QImage()> &image, const QSize &size) {
   for (auto it = scaled_.begin(); it != scaled_.end(); ++it) {
-    if (it->key == image.cacheKey() && it->size == size) {
+    if (it->key == key && it->size == size) {
       scaled_.splice(scaled_.begin(), scaled_, it);
       return scaled_.front().image;
     }
   }
+  const QImage picture = image();
+  if (picture.isNull()) return {};
   // Bilevel pages are scaled through grey levels so that a reduced fax page stays legible.
-  const QImage source = image.depth() == 1 ? image.convertToFormat(QImage::Format_Grayscale8) : image;
+  const QImage source = picture.depth() == 1 ? picture.convertToFormat(QImage::Format_Grayscale8) : picture;
   QImage out = source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  scaled_.push_front(Scaled{image.cacheKey(), size, out});
+  scaled_.push_front(Scaled{key, size, out});
   scaledBytes_ += out.sizeInBytes();
   while (scaledBytes_ > kScaledCacheBytes && scaled_.size() > 1) {
     scaledBytes_ -= scaled_.back().image.sizeInBytes();
@@ -352,10 +357,34 @@ void PrintDocument::renderPage(QPainter &painter, int page) {
 }
 
 void PrintDocument::drawOp(QPainter &painter, const DrawOp &op, const QRectF &paper) {
-  const QImage image = op.image.isNull() ? sourceImage(op.pageKey) : op.image;
-  if (image.isNull()) return;
+  // The picture itself is fetched only when it is needed: for a printer or PDF file, or when no
+  // reduced copy of the size wanted is kept.
+  QImage image = op.image;
+  bool fetched = !image.isNull();
+  auto picture = [&]() -> QImage {
+    if (!fetched) {
+      image = sourceImage(op.pageKey);
+      fetched = true;
+    }
+    return image;
+  };
+  PictureInfo info;
+  if (op.image.isNull()) {
+    const auto known = infos_.find(op.pageKey);
+    if (known != infos_.end()) {
+      info = known->second;
+    } else {
+      const QImage fresh = picture();
+      if (fresh.isNull()) return;
+      info = PictureInfo{fresh.size(), fresh.dotsPerMeterX(), fresh.dotsPerMeterY()};
+      infos_[op.pageKey] = info;
+    }
+  } else {
+    info = PictureInfo{image.size(), image.dotsPerMeterX(), image.dotsPerMeterY()};
+  }
   const QRectF area = op.rect.normalized();
-  const Placement placement = placePicture(op.style, area, ownSizeTwips(image));
+  const Placement placement =
+      placePicture(op.style, area, ownSizeTwips(info.pixels, info.dotsPerMeterX, info.dotsPerMeterY));
   if (placement.rects.empty() && !placement.pattern) return;
   const QRectF clip = area.intersected(paper);
   if (clip.isEmpty()) return;
@@ -365,26 +394,32 @@ void PrintDocument::drawOp(QPainter &painter, const DrawOp &op, const QRectF &pa
   // through grey for bilevel pages) and kept, so repaints and scrolling stay cheap. Printers and
   // PDF files get the picture itself.
   const bool raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
-  auto forDevice = [&](const QSizeF &logical) {
-    if (!raster) return image;
+  const qint64 copyKey = op.image.isNull() ? pageCopyKey(op.pageKey) : op.image.cacheKey();
+  auto forDevice = [&](const QSizeF &logical) -> QImage {
+    if (!raster) return picture();
     const QRectF device = painter.transform().mapRect(QRectF(QPointF(0, 0), logical));
-    if (device.width() >= image.width() * 0.75 && device.height() >= image.height() * 0.75) return image;
-    return deviceImage(image, device.size());
+    if (device.width() >= info.pixels.width() * 0.75 && device.height() >= info.pixels.height() * 0.75)
+      return picture();
+    const QSize size(std::max(1, int(std::lround(device.width()))), std::max(1, int(std::lround(device.height()))));
+    return deviceImage(copyKey, picture, size);
   };
   if (placement.pattern) {
     // A 1-bit texture would be a stencil drawn in the pen's colour; patterns get grey levels.
     QImage tile = forDevice(placement.tileSize);
     if (tile.depth() == 1) tile = tile.convertToFormat(QImage::Format_Grayscale8);
-    QTransform t;
-    t.translate(area.left(), area.top());
-    t.scale(placement.tileSize.width() / tile.width(), placement.tileSize.height() / tile.height());
-    QBrush brush(tile);
-    brush.setTransform(t);
-    painter.fillRect(clip, brush);
+    if (!tile.isNull()) {
+      QTransform t;
+      t.translate(area.left(), area.top());
+      t.scale(placement.tileSize.width() / tile.width(), placement.tileSize.height() / tile.height());
+      QBrush brush(tile);
+      brush.setTransform(t);
+      painter.fillRect(clip, brush);
+    }
   } else {
     for (const QRectF &r : placement.rects) {
       if (!r.intersects(clip)) continue;
-      painter.drawImage(r, forDevice(r.size()));
+      const QImage drawn = forDevice(r.size());
+      if (!drawn.isNull()) painter.drawImage(r, drawn);
     }
   }
   painter.restore();

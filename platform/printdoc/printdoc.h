@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <unordered_map>
 #include <memory>
 #include <vector>
 
@@ -222,7 +223,9 @@ class PrintDocument : public QObject {
   void readDevice();
   void setMargin(int index, int twips);
   QImage sourceImage(int pageKey);
-  QImage deviceImage(const QImage &image, const QSizeF &deviceSize);
+  // A reduced copy for a raster device, kept under `key`; `image` supplies the picture only when
+  // no copy of that size is kept (it may return null).
+  QImage deviceImage(qint64 key, const std::function<QImage()> &image, const QSize &deviceSize);
   void drawOp(QPainter &painter, const DrawOp &op, const QRectF &paper);
   void drawHeaderFooter(QPainter &painter, const QString &text, double top, bool header, int page);
   void replayPages(QPainter &painter, QPagedPaintDevice &device, int from, int to, double dpi);
@@ -253,6 +256,14 @@ class PrintDocument : public QObject {
   PageSource source_;
   int cacheSize_ = 3;
   std::list<std::pair<int, QImage>> cache_;  // most recent first
+  // Pixel size and resolution of each page key seen, so that a page whose reduced copy is kept
+  // is placed and drawn without fetching it again.
+  struct PictureInfo {
+    QSize pixels;
+    int dotsPerMeterX = 0;
+    int dotsPerMeterY = 0;
+  };
+  std::unordered_map<int, PictureInfo> infos_;
   // Scaled copies for raster devices (the preview): key, device size, image; bounded by bytes.
   struct Scaled {
     qint64 key;

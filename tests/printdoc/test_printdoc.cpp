@@ -346,23 +346,32 @@ TEST(PrintDocSource, PagesComeFromTheSourceWithABoundedCache) {
   doc.endDoc();
   EXPECT_EQ(calls, 0);  // nothing is fetched while the document is built
 
+  // Preview-sized renders keep a reduced copy of each page; the pages themselves are dropped.
   QImage target(170, 220, QImage::Format_RGB32);
-  auto render = [&](int page) {
-    QPainter painter(&target);
-    painter.setTransform(PrintDocument::twipsTransform(20, 20));
+  auto render = [&](QImage &on, double dpi, int page) {
+    QPainter painter(&on);
+    painter.setTransform(PrintDocument::twipsTransform(dpi, dpi));
     doc.renderPage(painter, page);
   };
-  for (int page = 1; page <= 50; ++page) render(page);
+  for (int page = 1; page <= 50; ++page) render(target, 20, page);
   EXPECT_EQ(calls, 50);
   EXPECT_LE(peak, 4);  // the cache and the one being drawn, whatever the page count
-  render(50);
-  EXPECT_EQ(calls, 50);  // cached
-  render(1);
-  EXPECT_EQ(calls, 51);  // dropped long ago
+  EXPECT_LE(alive, 3);
+  render(target, 20, 1);
+  EXPECT_EQ(calls, 50);  // page 1 is shown from its reduced copy
   // Key 0 has every bit 0, black in the table given.
   EXPECT_EQ(QColor(target.pixel(85, 110)), QColor(Qt::black));
+
+  // At full size the page itself is needed: fetched again, then taken from the cache.
+  QImage full(1734, 2244, QImage::Format_RGB32);
+  render(full, 204, 1);
+  EXPECT_EQ(calls, 51);
+  render(full, 204, 1);
+  EXPECT_EQ(calls, 51);
+  EXPECT_LE(peak, 4);
+  // Changed pages: everything is fetched again.
   doc.invalidatePages();
-  render(1);
+  render(target, 20, 2);
   EXPECT_EQ(calls, 52);
 }
 
