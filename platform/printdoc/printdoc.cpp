@@ -1,5 +1,6 @@
 #include "platform/printdoc/printdoc.h"
 
+#include <QDir>
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPaintEngine>
@@ -8,8 +9,11 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
+
+#include <cups/cups.h>
 
 #include "platform/printdoc/placement.h"
 #include "platform/ui/dialogs.h"
@@ -472,25 +476,66 @@ std::pair<int, int> PrintDocument::pageRange(int from, int to) const {
 }
 
 void PrintDocument::replayPages(QPainter &painter, QPagedPaintDevice &device, int from, int to, double dpi) {
+  cancelRequested_ = false;
   for (int page = from; page <= to; ++page) {
+    Q_EMIT PrintProgress(page, from, to);
+    if (cancelRequested_) fail(kErrCancelled, QStringLiteral("Printing was cancelled."));
     if (page > from && !device.newPage()) fail(kErrPrintFailed, QStringLiteral("A new page could not be started."));
     painter.setTransform(twipsTransform(dpi, dpi));
     renderPage(painter, page);
   }
 }
 
-void PrintDocument::printToPrinter(QPrinter &printer, int from, int to) {
-  printer.setFullPage(true);
-  printer.setPageLayout(pageLayout());
-  printer.setFullPage(true);
-  printer.setDocName(docName_);
-  printer.setCreator(QStringLiteral("Ombrix"));
-  QPainter painter;
-  if (!painter.begin(&printer))
-    fail(kErrPrintFailed, QStringLiteral("Printing on \"%1\" could not start.").arg(printer.printerName()));
-  replayPages(painter, printer, from, to, printer.resolution());
-  if (!painter.end() || printer.printerState() == QPrinter::Error)
-    fail(kErrPrintFailed, QStringLiteral("Printing on \"%1\" failed.").arg(printer.printerName()));
+void PrintDocument::printToCups(const QString &printer, int from, int to, const JobOptions &job) {
+  cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.toUtf8().constData(), nullptr);
+  if (!dest) fail(kErrPrinterUnavailable, QStringLiteral("The printer \"%1\" is no longer available.").arg(printer));
+  cupsFreeDests(1, dest);
+  // The job is the replayed document as a PDF file, handed to CUPS only once it is complete: a
+  // failed or cancelled output never starts a job.
+  QTemporaryFile file(QDir::tempPath() + QStringLiteral("/ombrix-print-XXXXXX.pdf"));
+  if (!file.open()) fail(kErrPrintFailed, QStringLiteral("The print job cannot be prepared: %1").arg(file.errorString()));
+  writePdfTo(file, from, to, kErrPrintFailed);
+  if (!file.flush() || file.error() != QFileDevice::NoError)
+    fail(kErrPrintFailed, QStringLiteral("The print job cannot be prepared: %1").arg(file.errorString()));
+
+  // The sheet: the device's own name for the paper when it lists it, else Qt's; custom sizes in
+  // points. Landscape pages are turned onto the sheet by CUPS.
+  const QPageSize size = pageLayout().pageSize();
+  QString media;
+  if (paperCode_ == kPaperCustom || !size.isValid() || size.id() == QPageSize::Custom) {
+    const QSizeF points = size.size(QPageSize::Point);
+    media = QStringLiteral("Custom.%1x%2pt").arg(points.width()).arg(points.height());
+  } else {
+    media = size.key();
+    for (const QPageSize &offered : deviceSizes_)
+      if (offered.id() == size.id()) media = offered.key();
+  }
+  cups_option_t *options = nullptr;
+  int count = 0;
+  auto add = [&](const char *name, const QString &value) {
+    count = cupsAddOption(name, value.toUtf8().constData(), count, &options);
+  };
+  add("media", media);
+  if (job.copies > 1) {
+    add("copies", QString::number(job.copies));
+    add("collate", job.collate ? QStringLiteral("true") : QStringLiteral("false"));
+  }
+  switch (job.duplex) {
+    case QPrinter::DuplexLongSide: add("sides", QStringLiteral("two-sided-long-edge")); break;
+    case QPrinter::DuplexShortSide: add("sides", QStringLiteral("two-sided-short-edge")); break;
+    case QPrinter::DuplexAuto:
+      add("sides", orientation_ == 1 ? QStringLiteral("two-sided-short-edge") : QStringLiteral("two-sided-long-edge"));
+      break;
+    case QPrinter::DuplexNone: break;
+  }
+  if (job.grey) add("print-color-mode", QStringLiteral("monochrome"));
+  const int id = cupsPrintFile(printer.toUtf8().constData(), QFile::encodeName(file.fileName()).constData(),
+                               docName_.toUtf8().constData(), count, options);
+  cupsFreeOptions(count, options);
+  if (id == 0)
+    fail(kErrPrintFailed, QStringLiteral("The printer \"%1\" did not take the job: %2")
+                              .arg(printer, QString::fromUtf8(cupsLastErrorString())));
+  lastJobId_ = id;
 }
 
 void PrintDocument::printPages(int from, int to) {
@@ -499,12 +544,7 @@ void PrintDocument::printPages(int from, int to) {
     writePdf(outputFileName_, first, last);
     return;
   }
-  if (QPrinterInfo::printerInfo(device_).isNull())
-    fail(kErrPrinterUnavailable, QStringLiteral("The printer \"%1\" is no longer available.").arg(device_));
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setPrinterName(device_);
-  printer.setResolution(resolution());
-  printToPrinter(printer, first, last);
+  printToCups(device_, first, last, JobOptions{});
 }
 
 bool PrintDocument::printWithDialog(QWidget *owner) {
@@ -535,13 +575,26 @@ bool PrintDocument::printWithDialog(QWidget *owner) {
     writePdf(printer.outputFileName(), first, last);
     return true;
   }
-  if (QPrinterInfo::printerInfo(printer.printerName()).isNull())
-    fail(kErrPrinterUnavailable, QStringLiteral("The printer \"%1\" is no longer available.").arg(printer.printerName()));
-  // A printer chosen in the dialog gets the job, not the file named for the PDF device before.
-  printer.setOutputFileName(QString());
-  printer.setResolution(resolution());
-  printToPrinter(printer, first, last);
+  JobOptions job;
+  job.copies = std::max(1, printer.copyCount());
+  job.collate = printer.collateCopies();
+  job.duplex = printer.duplex();
+  job.grey = printer.colorMode() == QPrinter::GrayScale;
+  printToCups(printer.printerName(), first, last, job);
   return true;
+}
+
+void PrintDocument::writePdfTo(QIODevice &device, int from, int to, int32_t errorNumber) {
+  QPdfWriter writer(&device);
+  if (!writer.setPageLayout(pageLayout()))
+    fail(errorNumber, QStringLiteral("A PDF page cannot take the paper %1.").arg(pageLayout().pageSize().name()));
+  writer.setResolution(resolution());
+  writer.setTitle(docName_);
+  writer.setCreator(QStringLiteral("Ombrix"));
+  QPainter painter;
+  if (!painter.begin(&writer)) fail(errorNumber, QStringLiteral("The PDF output could not start."));
+  replayPages(painter, writer, from, to, writer.resolution());
+  painter.end();
 }
 
 void PrintDocument::writePdf(const QString &path, int from, int to) {
@@ -550,18 +603,7 @@ void PrintDocument::writePdf(const QString &path, int from, int to) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly))
     fail(kErrPdfWrite, QStringLiteral("The PDF file \"%1\" cannot be written: %2").arg(path, file.errorString()));
-  {
-    QPdfWriter writer(&file);
-    writer.setPageLayout(pageLayout());
-    writer.setResolution(resolution());
-    writer.setTitle(docName_);
-    writer.setCreator(QStringLiteral("Ombrix"));
-    QPainter painter;
-    if (!painter.begin(&writer))
-      fail(kErrPdfWrite, QStringLiteral("The PDF file \"%1\" cannot be written.").arg(path));
-    replayPages(painter, writer, first, last, writer.resolution());
-    painter.end();
-  }
+  writePdfTo(file, first, last, kErrPdfWrite);
   // commit() flushes too but reports a short write (a full disk) as success: flush first.
   if (!file.flush() || file.error() != QFileDevice::NoError) {
     const QString reason = file.errorString();

@@ -11,13 +11,17 @@
 // by the document or a page key: the replay asks the page source for the key's image when it
 // draws that page and keeps only the last few in a small cache, so memory does not grow with the
 // page count. The same replay (renderPage) paints the preview, the printer and the PDF file; pages
-// with 1-bit pictures reach printers and PDF files as 1-bit images.
+// with 1-bit pictures reach printers and PDF files as 1-bit images. A printer gets the replayed
+// document as a PDF job through CUPS, handed over only once it is complete (a failed or
+// cancelled output starts no job).
 //
 // Notifications, on the calling thread, during every replay of a page:
 //   BeforeHeader(page)  just before the header line of a page is drawn; a handler sets the font
 //                       and text colour for it with setFont()/setTextColor().
 //   BeforeFooter(page)  the same for the footer line.
 //   DocumentChanged()   a document was started, got a page or a drawing, ended or was aborted.
+//   PrintProgress(page, first, last)  during printPages/printWithDialog/writePdf, before each page
+//                       is output; a handler may process events and call cancelPrint().
 //
 // Failures raise ComponentError (numbers kPrintDocErrorBase + n) and leave the setup as it was;
 // a failed PDF write leaves no file behind and an existing file untouched.
@@ -41,6 +45,7 @@
 #include "platform/printdoc/papers.h"
 #include "platform/runtime/componenterror.h"
 
+class QIODevice;
 class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
@@ -58,6 +63,7 @@ inline constexpr int32_t kErrBadArgument = kPrintDocErrorBase + 6;     // style 
 inline constexpr int32_t kErrPrinterUnavailable = kPrintDocErrorBase + 7;
 inline constexpr int32_t kErrPrintFailed = kPrintDocErrorBase + 8;
 inline constexpr int32_t kErrPdfWrite = kPrintDocErrorBase + 9;
+inline constexpr int32_t kErrCancelled = kPrintDocErrorBase + 10;    // cancelPrint() during output
 
 // Print quality values of the Windows numbering; a positive quality is a resolution in dpi.
 inline constexpr int kQualityDraft = -1;
@@ -193,11 +199,17 @@ class PrintDocument : public QObject {
   // Writes pages to a PDF file: written to a temporary file beside it and renamed at the end, so
   // a failure (missing folder, no permission, full disk) leaves no file and the old file as it was.
   void writePdf(const QString &path, int from = 1, int to = -1);
+  // Stops the output that is running after its current page: the printer job is dropped, a PDF
+  // file is not written, and the output call fails with kErrCancelled.
+  void cancelPrint() { cancelRequested_ = true; }
+  // The CUPS job number of the last job handed to a printer (0 before the first).
+  int lastJobId() const { return lastJobId_; }
 
  Q_SIGNALS:
   void BeforeHeader(int page);
   void BeforeFooter(int page);
   void DocumentChanged();
+  void PrintProgress(int page, int first, int last);
 
  private:
   struct Setup {
@@ -230,7 +242,14 @@ class PrintDocument : public QObject {
   void drawHeaderFooter(QPainter &painter, const QString &text, double top, bool header, int page);
   void replayPages(QPainter &painter, QPagedPaintDevice &device, int from, int to, double dpi);
   std::pair<int, int> pageRange(int from, int to) const;
-  void printToPrinter(QPrinter &printer, int from, int to);
+  struct JobOptions {
+    int copies = 1;
+    bool collate = true;
+    int duplex = 0;  // QPrinter::DuplexMode
+    bool grey = false;
+  };
+  void printToCups(const QString &printer, int from, int to, const JobOptions &job);
+  void writePdfTo(QIODevice &device, int from, int to, int32_t errorNumber);
   [[noreturn]] void fail(int32_t number, const QString &description) const;
 
   QStringList devices_;
@@ -249,6 +268,8 @@ class PrintDocument : public QObject {
   QColor textColor_ = Qt::black;
 
   bool building_ = false;
+  bool cancelRequested_ = false;
+  int lastJobId_ = 0;
   bool hasDocument_ = false;
   Setup docSetup_;
   std::vector<Page> pages_;

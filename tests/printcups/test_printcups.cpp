@@ -220,6 +220,38 @@ TEST(PrintCups, SilentPrintOfTheG4SampleReachesTheQueue) {
   expectFaxPdf(jobOutput(doc.docName(), dir.path()), {1, 2, 3}, true);
 }
 
+TEST(PrintCups, ACancelledJobNeverReachesTheQueue) {
+  REQUIRE_CUPS();
+  auto jobsSeen = [] {
+    return lp({QStringLiteral("lpstat"), QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"), kQueue})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+        .size();
+  };
+  const int before = jobsSeen();
+  PrintDocument doc;
+  doc.setDevice(kQueue);
+  doc.setDocName(uniqueDocName());
+  buildFaxDocument(doc);
+  QObject::connect(&doc, &PrintDocument::PrintProgress, [&](int page, int, int) {
+    if (page == 2) doc.cancelPrint();
+  });
+  try {
+    doc.printPages();
+    ADD_FAILURE() << "a cancelled job was printed";
+  } catch (const ComponentError &e) {
+    EXPECT_EQ(e.number(), kErrCancelled);
+  }
+  EXPECT_EQ(doc.lastJobId(), 0);
+  EXPECT_EQ(jobsSeen(), before);
+  // The next print is not cancelled by the earlier request.
+  QObject::disconnect(&doc, &PrintDocument::PrintProgress, nullptr, nullptr);
+  doc.printPages(3, 3);
+  EXPECT_GT(doc.lastJobId(), 0);
+  EXPECT_EQ(jobsSeen(), before + 1);
+  QTemporaryDir dir;
+  expectFaxPdf(jobOutput(doc.docName(), dir.path()), {3}, true);
+}
+
 TEST(PrintCups, PrintToFileAndThePrintDialog) {
   REQUIRE_CUPS();
   QTemporaryDir dir;

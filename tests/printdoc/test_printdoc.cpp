@@ -449,8 +449,27 @@ TEST(PrintDocPdf, FailedWritesLeaveNoFileAndKeepTheOldOne) {
   EXPECT_EQ(old.readAll(), QByteArray("the old file"));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("keep.pdf")});
 
+  // Cancelled on the second page: no file, and the old one stays.
+  doc.startDoc();
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) doc.newPage();
+    doc.drawPicture(halfBlackPicture(64, 64, 72), QRectF(1440, 1440, 2880, 2880), kStretch);
+  }
+  doc.endDoc();
+  QList<int> progress;
+  const auto connection = QObject::connect(&doc, &PrintDocument::PrintProgress, [&](int page, int first, int last) {
+    progress.append(page);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(last, 3);
+    if (page == 2) doc.cancelPrint();
+  });
+  EXPECT_EQ(errorOf([&] { doc.writePdf(target); }), kErrCancelled);
+  EXPECT_EQ(progress, (QList<int>{1, 2}));
+  QObject::disconnect(connection);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("keep.pdf")});
+
   // And the same write with room succeeds through the device.
   doc.setOutputFileName(target);
-  doc.printPages();
-  EXPECT_EQ(pdftools::pageCount(target), 1);
+  doc.printPages(2, 3);
+  EXPECT_EQ(pdftools::pageCount(target), 2);
 }
