@@ -118,8 +118,8 @@ int render(const QString &fax, const QString &pdf) {
   PrintDocument doc;
   doc.setDevice(pdfDeviceName());
   doc.setPaperSize(kPaperLetter);
-  for (auto set : {&PrintDocument::setMarginLeft, &PrintDocument::setMarginTop, &PrintDocument::setMarginRight,
-                   &PrintDocument::setMarginBottom})
+  for (auto set : {&PrintDocument::setMarginLeft, &PrintDocument::setMarginTop,
+                   &PrintDocument::setMarginRight, &PrintDocument::setMarginBottom})
     (doc.*set)(1152);
   doc.setPageSource([&](int page) { return raster::loadPage(fax, page, 1); });
   doc.setHeader(QStringLiteral("|\n\nfax.tif (%d/") + QString::number(info.pageCount) + QStringLiteral(")|"));
@@ -151,8 +151,8 @@ int render(const QString &fax, const QString &pdf) {
     painter.setTransform(PrintDocument::twipsTransform(800.0 / 11, 800.0 / 11));
     doc.renderPage(painter, 1);
   }
-  std::printf("  (printdoc: first preview page after rebuilding the %d-page document: %.1f ms)\n", info.pageCount,
-              timer.nsecsElapsed() / 1e6);
+  std::printf("  (printdoc: first preview page after rebuilding the %d-page document: %.1f ms)\n",
+              info.pageCount, timer.nsecsElapsed() / 1e6);
   std::fflush(stdout);
   return 0;
 }
@@ -200,28 +200,36 @@ int main(int argc, char **argv) {
     Run run;
   };
   std::vector<Row> rows;
-  rows.push_back({"printdoc", {self, QStringLiteral("--render"), fax,
-                               dir + QStringLiteral("/printdoc.pdf")}, dir + QStringLiteral("/printdoc.pdf"), {}});
+  rows.push_back({"printdoc",
+                  {self, QStringLiteral("--render"), fax, dir + QStringLiteral("/printdoc.pdf")},
+                  dir + QStringLiteral("/printdoc.pdf"),
+                  {}});
   if (!QStandardPaths::findExecutable(QStringLiteral("tiff2pdf")).isEmpty())
-    rows.push_back({"tiff2pdf", {QStringLiteral("tiff2pdf"), QStringLiteral("-o"), dir + QStringLiteral("/tiff2pdf.pdf"), fax},
-                    dir + QStringLiteral("/tiff2pdf.pdf"), {}});
+    rows.push_back(
+        {"tiff2pdf",
+         {QStringLiteral("tiff2pdf"), QStringLiteral("-o"), dir + QStringLiteral("/tiff2pdf.pdf"), fax},
+         dir + QStringLiteral("/tiff2pdf.pdf"),
+         {}});
   if (!QStandardPaths::findExecutable(QStringLiteral("gm")).isEmpty())
-    rows.push_back({"gm convert", {QStringLiteral("gm"), QStringLiteral("convert"), fax, dir + QStringLiteral("/gm.pdf")},
-                    dir + QStringLiteral("/gm.pdf"), {}});
+    rows.push_back({"gm convert",
+                    {QStringLiteral("gm"), QStringLiteral("convert"), fax, dir + QStringLiteral("/gm.pdf")},
+                    dir + QStringLiteral("/gm.pdf"),
+                    {}});
 
   for (Row &row : rows) {
     std::fflush(stdout);
     row.run = measure(row.command);
     const qint64 bytes = QFileInfo(row.pdf).size();
-    std::printf("%-22s %9.2f %10.1f %11.1f %9.2f%s\n", row.name, row.run.seconds, row.run.peakMb, bytes / 1024.0,
-                double(bytes) / tiffBytes, row.run.exitCode == 0 ? "" : "  (failed)");
+    std::printf("%-22s %9.2f %10.1f %11.1f %9.2f%s\n", row.name, row.run.seconds, row.run.peakMb,
+                bytes / 1024.0, double(bytes) / tiffBytes, row.run.exitCode == 0 ? "" : "  (failed)");
   }
   const Row &ours = rows.front();
   std::printf("\ngoals: peak <= 200 MB: %s; PDF <= 3 x TIFF: %s", ours.run.peakMb <= 200 ? "yes" : "NO",
               QFileInfo(ours.pdf).size() <= 3 * tiffBytes ? "yes" : "NO");
   for (const Row &row : rows)
     if (QString::fromLatin1(row.name) == QStringLiteral("gm convert") && row.run.seconds > 0)
-      std::printf("; time <= 0.25 x gm: %s (%.3f x)", ours.run.seconds <= 0.25 * row.run.seconds ? "yes" : "NO",
+      std::printf("; time <= 0.25 x gm: %s (%.3f x)",
+                  ours.run.seconds <= 0.25 * row.run.seconds ? "yes" : "NO",
                   ours.run.seconds / row.run.seconds);
   std::printf("\n");
   return 0;

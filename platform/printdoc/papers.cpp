@@ -39,12 +39,24 @@ QSize pageSizeTwips(const QPageSize &size) {
   const QSizeF s = size.definitionSize();
   double perUnit = 20.0;  // points
   switch (size.definitionUnits()) {
-    case QPageSize::Millimeter: perUnit = kTwipsPerInch / 25.4; break;
-    case QPageSize::Point: perUnit = 20.0; break;
-    case QPageSize::Inch: perUnit = kTwipsPerInch; break;
-    case QPageSize::Pica: perUnit = 240.0; break;
-    case QPageSize::Didot: perUnit = 20.0 * 1.07; break;
-    case QPageSize::Cicero: perUnit = 20.0 * 12.84; break;
+    case QPageSize::Millimeter:
+      perUnit = kTwipsPerInch / 25.4;
+      break;
+    case QPageSize::Point:
+      perUnit = 20.0;
+      break;
+    case QPageSize::Inch:
+      perUnit = kTwipsPerInch;
+      break;
+    case QPageSize::Pica:
+      perUnit = 240.0;
+      break;
+    case QPageSize::Didot:
+      perUnit = 20.0 * 1.07;
+      break;
+    case QPageSize::Cicero:
+      perUnit = 20.0 * 12.84;
+      break;
   }
   return {int(std::lround(s.width() * perUnit)), int(std::lround(s.height() * perUnit))};
 }

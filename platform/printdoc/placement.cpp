@@ -5,7 +5,9 @@
 
 namespace ombrix::printdoc {
 
-bool isValidPictureStyle(int style) { return (style >= 0 && style <= 8) || (style >= 10 && style <= 12); }
+bool isValidPictureStyle(int style) {
+  return (style >= 0 && style <= 8) || (style >= 10 && style <= 12);
+}
 
 Placement placePicture(int style, const QRectF &area, const QSizeF &pictureSize) {
   Placement out;
@@ -47,7 +49,8 @@ Placement placePicture(int style, const QRectF &area, const QSizeF &pictureSize)
     return out;
   }
   for (int r = 0; r < int(rows); ++r)
-    for (int c = 0; c < int(columns); ++c) out.rects.push_back(QRectF(area.left() + c * w, area.top() + r * h, w, h));
+    for (int c = 0; c < int(columns); ++c)
+      out.rects.push_back(QRectF(area.left() + c * w, area.top() + r * h, w, h));
   return out;
 }
 

@@ -11,7 +11,7 @@
 namespace ombrix::printdoc {
 
 namespace {
-constexpr double kGap = 16;             // pixels around and between pages
+constexpr double kGap = 16;              // pixels around and between pages
 constexpr double kThumbnailWidth = 150;  // pixels of a page's width in the thumbnail grid
 }  // namespace
 
@@ -30,7 +30,9 @@ void PreviewWidget::setDocument(PrintDocument *document) {
   documentChanged();
 }
 
-int PreviewWidget::pageCount() const { return document_ ? document_->pageCount() : 0; }
+int PreviewWidget::pageCount() const {
+  return document_ ? document_->pageCount() : 0;
+}
 
 void PreviewWidget::documentChanged() {
   // The page asked for stays asked for while a document is rebuilt, so a re-render after a
@@ -93,7 +95,9 @@ QSizeF PreviewWidget::paperPixels() const {
   return {points.width() * 20 * pixelsPerTwip(), points.height() * 20 * pixelsPerTwip()};
 }
 
-double PreviewWidget::pixelsPerTwip() const { return zoom_ / 100.0 * logicalDpiX() / 1440.0; }
+double PreviewWidget::pixelsPerTwip() const {
+  return zoom_ / 100.0 * logicalDpiX() / 1440.0;
+}
 
 std::vector<std::pair<int, QRectF>> PreviewWidget::layoutPages() const {
   std::vector<std::pair<int, QRectF>> out;
@@ -106,14 +110,16 @@ std::vector<std::pair<int, QRectF>> PreviewWidget::layoutPages() const {
       const int columns = std::max(1, int((vw - kGap) / (paper.width() + kGap)));
       for (int p = 1; p <= count; ++p) {
         const int index = p - 1;
-        out.emplace_back(p, QRectF(kGap + (index % columns) * (paper.width() + kGap),
-                                   kGap + (index / columns) * (paper.height() + kGap), paper.width(), paper.height()));
+        out.emplace_back(
+            p, QRectF(kGap + (index % columns) * (paper.width() + kGap),
+                      kGap + (index / columns) * (paper.height() + kGap), paper.width(), paper.height()));
       }
       break;
     }
     case ZoomMode::TwoPages:
       out.emplace_back(page_, QRectF(kGap, kGap, paper.width(), paper.height()));
-      if (page_ < count) out.emplace_back(page_ + 1, QRectF(2 * kGap + paper.width(), kGap, paper.width(), paper.height()));
+      if (page_ < count)
+        out.emplace_back(page_ + 1, QRectF(2 * kGap + paper.width(), kGap, paper.width(), paper.height()));
       break;
     default:
       out.emplace_back(page_, QRectF(kGap, kGap, paper.width(), paper.height()));
@@ -139,12 +145,17 @@ void PreviewWidget::relayout() {
       case ZoomMode::WholePage:
         scale = std::min((vw - 2 * kGap) / paperTwips.width(), (vh - 2 * kGap) / paperTwips.height());
         break;
-      case ZoomMode::PageWidth: scale = (vw - 2 * kGap) / paperTwips.width(); break;
+      case ZoomMode::PageWidth:
+        scale = (vw - 2 * kGap) / paperTwips.width();
+        break;
       case ZoomMode::TwoPages:
         scale = std::min((vw - 3 * kGap) / (2 * paperTwips.width()), (vh - 2 * kGap) / paperTwips.height());
         break;
-      case ZoomMode::Thumbnails: scale = kThumbnailWidth / paperTwips.width(); break;
-      case ZoomMode::Percent: break;
+      case ZoomMode::Thumbnails:
+        scale = kThumbnailWidth / paperTwips.width();
+        break;
+      case ZoomMode::Percent:
+        break;
     }
     setZoomValue(std::max(scale, 1e-6) / perTwipAt100 * 100);
   }
@@ -168,7 +179,8 @@ QRectF PreviewWidget::pageRect(int page) const {
 
 int PreviewWidget::pageAt(const QPoint &viewportPos) const {
   for (const auto &[p, rect] : layoutPages())
-    if (rect.translated(-horizontalScrollBar()->value(), -verticalScrollBar()->value()).contains(viewportPos)) return p;
+    if (rect.translated(-horizontalScrollBar()->value(), -verticalScrollBar()->value()).contains(viewportPos))
+      return p;
   return 0;
 }
 
@@ -218,6 +230,8 @@ void PreviewWidget::mousePressEvent(QMouseEvent *event) {
   QAbstractScrollArea::mousePressEvent(event);
 }
 
-void PreviewWidget::scrollContentsBy(int, int) { viewport()->update(); }
+void PreviewWidget::scrollContentsBy(int, int) {
+  viewport()->update();
+}
 
 }  // namespace ombrix::printdoc

@@ -1,5 +1,7 @@
 #include "platform/printdoc/printdoc.h"
 
+#include <cups/cups.h>
+
 #include <QDir>
 #include <QFontMetricsF>
 #include <QLocale>
@@ -13,8 +15,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <cups/cups.h>
-
 #include "platform/printdoc/placement.h"
 #include "platform/ui/dialogs.h"
 
@@ -26,7 +26,9 @@ constexpr int kHeaderTopTwips = 360;
 // Scaled copies of pictures kept for raster devices (the preview), in bytes.
 constexpr qint64 kScaledCacheBytes = 64ll << 20;
 
-QString inches(int twips) { return QLocale::c().toString(twips / 1440.0, 'f', 2) + QLatin1Char('"'); }
+QString inches(int twips) {
+  return QLocale::c().toString(twips / 1440.0, 'f', 2) + QLatin1Char('"');
+}
 
 // Bilevel images in the one form that PDF output keeps at one bit per pixel: Format_Mono with
 // black at index 0 and white at index 1. Other images are returned as they are.
@@ -59,11 +61,15 @@ QSizeF ownSizeTwips(const QSize &pixels, int dotsPerMeterX, int dotsPerMeterY) {
 }
 
 // Keys of reduced copies: page keys and held images' cache keys kept apart.
-qint64 pageCopyKey(int pageKey) { return qint64(pageKey) | (qint64(1) << 62); }
+qint64 pageCopyKey(int pageKey) {
+  return qint64(pageKey) | (qint64(1) << 62);
+}
 
 }  // namespace
 
-QString pdfDeviceName() { return QStringLiteral("Print to File (PDF)"); }
+QString pdfDeviceName() {
+  return QStringLiteral("Print to File (PDF)");
+}
 
 PrintDocument::PrintDocument(QObject *parent) : QObject(parent), docName_(QStringLiteral("Ombrix")) {
   font_ = QFont(QStringLiteral("Arial"), 10);
@@ -114,7 +120,8 @@ void PrintDocument::readDevice() {
 
 void PrintDocument::setDevice(const QString &name) {
   if (!devices_.contains(name))
-    fail(kErrUnknownDevice, QStringLiteral("The printer \"%1\" is not among the printers of this computer.").arg(name));
+    fail(kErrUnknownDevice,
+         QStringLiteral("The printer \"%1\" is not among the printers of this computer.").arg(name));
   if (name == device_) return;
   device_ = name;
   readDevice();
@@ -143,37 +150,43 @@ bool PrintDocument::paperSupported(int code) const {
 
 void PrintDocument::setPaperSize(int code) {
   if (!paperSupported(code))
-    fail(kErrPaperNotSupported, QStringLiteral("The paper size %1 is not offered by the printer \"%2\".").arg(code).arg(device_));
+    fail(kErrPaperNotSupported,
+         QStringLiteral("The paper size %1 is not offered by the printer \"%2\".").arg(code).arg(device_));
   paperCode_ = code;
 }
 
 void PrintDocument::setCustomPaperWidth(int twips) {
   if (twips < kMinPaperTwips || twips > kMaxPaperTwips)
-    fail(kErrPaperRange, QStringLiteral("The paper width %1 is out of range: a custom paper is 0.5 to 200 inches wide.")
-                             .arg(inches(twips)));
+    fail(kErrPaperRange,
+         QStringLiteral("The paper width %1 is out of range: a custom paper is 0.5 to 200 inches wide.")
+             .arg(inches(twips)));
   customWidth_ = twips;
 }
 
 void PrintDocument::setCustomPaperHeight(int twips) {
   if (twips < kMinPaperTwips || twips > kMaxPaperTwips)
-    fail(kErrPaperRange, QStringLiteral("The paper height %1 is out of range: a custom paper is 0.5 to 200 inches high.")
-                             .arg(inches(twips)));
+    fail(kErrPaperRange,
+         QStringLiteral("The paper height %1 is out of range: a custom paper is 0.5 to 200 inches high.")
+             .arg(inches(twips)));
   customHeight_ = twips;
 }
 
 void PrintDocument::setOrientation(int orientation) {
   if (orientation != 0 && orientation != 1)
-    fail(kErrBadArgument, QStringLiteral("The orientation %1 is neither 0 (portrait) nor 1 (landscape).").arg(orientation));
+    fail(kErrBadArgument,
+         QStringLiteral("The orientation %1 is neither 0 (portrait) nor 1 (landscape).").arg(orientation));
   orientation_ = orientation;
 }
 
 int PrintDocument::paperWidth() const {
-  const QSize s = paperCode_ == kPaperCustom ? QSize(customWidth_, customHeight_) : pageSizeTwips(pageSizeForCode(paperCode_));
+  const QSize s = paperCode_ == kPaperCustom ? QSize(customWidth_, customHeight_)
+                                             : pageSizeTwips(pageSizeForCode(paperCode_));
   return orientation_ == 1 ? s.height() : s.width();
 }
 
 int PrintDocument::paperHeight() const {
-  const QSize s = paperCode_ == kPaperCustom ? QSize(customWidth_, customHeight_) : pageSizeTwips(pageSizeForCode(paperCode_));
+  const QSize s = paperCode_ == kPaperCustom ? QSize(customWidth_, customHeight_)
+                                             : pageSizeTwips(pageSizeForCode(paperCode_));
   return orientation_ == 1 ? s.width() : s.height();
 }
 
@@ -194,14 +207,23 @@ void PrintDocument::setMargin(int index, int twips) {
   margins_[index] = twips;
 }
 
-void PrintDocument::setMarginLeft(int twips) { setMargin(0, twips); }
-void PrintDocument::setMarginTop(int twips) { setMargin(1, twips); }
-void PrintDocument::setMarginRight(int twips) { setMargin(2, twips); }
-void PrintDocument::setMarginBottom(int twips) { setMargin(3, twips); }
+void PrintDocument::setMarginLeft(int twips) {
+  setMargin(0, twips);
+}
+void PrintDocument::setMarginTop(int twips) {
+  setMargin(1, twips);
+}
+void PrintDocument::setMarginRight(int twips) {
+  setMargin(2, twips);
+}
+void PrintDocument::setMarginBottom(int twips) {
+  setMargin(3, twips);
+}
 
 void PrintDocument::setPrintQuality(int quality) {
   if (quality == 0 || quality < kQualityHigh || quality > 100000)
-    fail(kErrBadArgument, QStringLiteral("The print quality %1 is neither -1 to -4 nor a resolution in dpi.").arg(quality));
+    fail(kErrBadArgument,
+         QStringLiteral("The print quality %1 is neither -1 to -4 nor a resolution in dpi.").arg(quality));
   quality_ = quality;
 }
 
@@ -229,13 +251,16 @@ PrintDocument::Setup PrintDocument::currentSetup() const {
   return s;
 }
 
-const PrintDocument::Setup &PrintDocument::documentSetup() const { return docSetup_; }
+const PrintDocument::Setup &PrintDocument::documentSetup() const {
+  return docSetup_;
+}
 
 QPageLayout PrintDocument::pageLayout() const {
   if (hasDocument_) return docSetup_.layout;
-  const QPageSize size = paperCode_ == kPaperCustom ? customPageSize(customWidth_, customHeight_) : pageSizeForCode(paperCode_);
-  return QPageLayout(size, orientation_ == 1 ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                     QPageLayout::Point);
+  const QPageSize size =
+      paperCode_ == kPaperCustom ? customPageSize(customWidth_, customHeight_) : pageSizeForCode(paperCode_);
+  return QPageLayout(size, orientation_ == 1 ? QPageLayout::Landscape : QPageLayout::Portrait,
+                     QMarginsF(0, 0, 0, 0), QPageLayout::Point);
 }
 
 void PrintDocument::startDoc() {
@@ -249,21 +274,26 @@ void PrintDocument::startDoc() {
 }
 
 void PrintDocument::newPage() {
-  if (!building_) fail(kErrDocumentState, QStringLiteral("A new page needs an open document (start one first)."));
+  if (!building_)
+    fail(kErrDocumentState, QStringLiteral("A new page needs an open document (start one first)."));
   pages_.emplace_back();
   Q_EMIT DocumentChanged();
 }
 
 void PrintDocument::drawPicture(const QImage &image, const QRectF &rect, int style) {
-  if (!building_) fail(kErrDocumentState, QStringLiteral("Drawing needs an open document (start one first)."));
-  if (!isValidPictureStyle(style)) fail(kErrBadArgument, QStringLiteral("The picture style %1 is unknown.").arg(style));
+  if (!building_)
+    fail(kErrDocumentState, QStringLiteral("Drawing needs an open document (start one first)."));
+  if (!isValidPictureStyle(style))
+    fail(kErrBadArgument, QStringLiteral("The picture style %1 is unknown.").arg(style));
   pages_.back().ops.push_back(DrawOp{printableImage(image), -1, rect, style});
   Q_EMIT DocumentChanged();
 }
 
 void PrintDocument::drawPicture(int pageKey, const QRectF &rect, int style) {
-  if (!building_) fail(kErrDocumentState, QStringLiteral("Drawing needs an open document (start one first)."));
-  if (!isValidPictureStyle(style)) fail(kErrBadArgument, QStringLiteral("The picture style %1 is unknown.").arg(style));
+  if (!building_)
+    fail(kErrDocumentState, QStringLiteral("Drawing needs an open document (start one first)."));
+  if (!isValidPictureStyle(style))
+    fail(kErrBadArgument, QStringLiteral("The picture style %1 is unknown.").arg(style));
   pages_.back().ops.push_back(DrawOp{QImage(), pageKey, rect, style});
   Q_EMIT DocumentChanged();
 }
@@ -282,7 +312,9 @@ void PrintDocument::abortDoc() {
   if (had) Q_EMIT DocumentChanged();
 }
 
-int PrintDocument::pageCount() const { return hasDocument_ ? int(pages_.size()) : 0; }
+int PrintDocument::pageCount() const {
+  return hasDocument_ ? int(pages_.size()) : 0;
+}
 
 void PrintDocument::setPageSource(PageSource source) {
   source_ = std::move(source);
@@ -404,7 +436,8 @@ void PrintDocument::drawOp(QPainter &painter, const DrawOp &op, const QRectF &pa
     const QRectF device = painter.transform().mapRect(QRectF(QPointF(0, 0), logical));
     if (device.width() >= info.pixels.width() * 0.75 && device.height() >= info.pixels.height() * 0.75)
       return picture();
-    const QSize size(std::max(1, int(std::lround(device.width()))), std::max(1, int(std::lround(device.height()))));
+    const QSize size(std::max(1, int(std::lround(device.width()))),
+                     std::max(1, int(std::lround(device.height()))));
     return deviceImage(copyKey, picture, size);
   };
   if (placement.pattern) {
@@ -429,13 +462,15 @@ void PrintDocument::drawOp(QPainter &painter, const DrawOp &op, const QRectF &pa
   painter.restore();
 }
 
-void PrintDocument::drawHeaderFooter(QPainter &painter, const QString &text, double top, bool header, int page) {
+void PrintDocument::drawHeaderFooter(QPainter &painter, const QString &text, double top, bool header,
+                                     int page) {
   Q_UNUSED(header);
   if (text.isEmpty()) return;
   const Setup &setup = documentSetup();
   const std::array<QString, 3> sections = headerSections(text, page);
   QFont f = font_;
-  const double points = f.pointSizeF() > 0 ? f.pointSizeF() : (f.pixelSize() > 0 ? f.pixelSize() * 0.75 : 10.0);
+  const double points =
+      f.pointSizeF() > 0 ? f.pointSizeF() : (f.pixelSize() > 0 ? f.pixelSize() * 0.75 : 10.0);
   f.setPixelSize(std::max(1, int(std::lround(points * 20))));  // twips
   painter.save();
   painter.setFont(f);
@@ -454,8 +489,8 @@ void PrintDocument::drawHeaderFooter(QPainter &painter, const QString &text, dou
     for (const QString &line : sections[size_t(i)].split(QLatin1Char('\n'))) {
       if (y > setup.paperHeight) break;
       if (!line.isEmpty())
-        painter.drawText(QRectF(left, y, right - left, lineHeight), int(kAlign[i] | Qt::AlignTop) | Qt::TextSingleLine,
-                         line);
+        painter.drawText(QRectF(left, y, right - left, lineHeight),
+                         int(kAlign[i] | Qt::AlignTop) | Qt::TextSingleLine, line);
       y += lineHeight;
     }
   }
@@ -467,11 +502,13 @@ void PrintDocument::drawHeaderFooter(QPainter &painter, const QString &text, dou
 
 std::pair<int, int> PrintDocument::pageRange(int from, int to) const {
   if (!hasDocument_) fail(kErrDocumentState, QStringLiteral("There is no document to print."));
-  if (building_) fail(kErrDocumentState, QStringLiteral("The document is still being built; end it before printing."));
+  if (building_)
+    fail(kErrDocumentState, QStringLiteral("The document is still being built; end it before printing."));
   const int count = int(pages_.size());
   const int first = std::clamp(from, 1, count);
   const int last = to < 0 ? count : std::clamp(to, 1, count);
-  if (last < first) fail(kErrBadArgument, QStringLiteral("The page range %1 to %2 is empty.").arg(from).arg(to));
+  if (last < first)
+    fail(kErrBadArgument, QStringLiteral("The page range %1 to %2 is empty.").arg(from).arg(to));
   return {first, last};
 }
 
@@ -480,7 +517,8 @@ void PrintDocument::replayPages(QPainter &painter, QPagedPaintDevice &device, in
   for (int page = from; page <= to; ++page) {
     Q_EMIT PrintProgress(page, from, to);
     if (cancelRequested_) fail(kErrCancelled, QStringLiteral("Printing was cancelled."));
-    if (page > from && !device.newPage()) fail(kErrPrintFailed, QStringLiteral("A new page could not be started."));
+    if (page > from && !device.newPage())
+      fail(kErrPrintFailed, QStringLiteral("A new page could not be started."));
     painter.setTransform(twipsTransform(dpi, dpi));
     renderPage(painter, page);
   }
@@ -488,12 +526,14 @@ void PrintDocument::replayPages(QPainter &painter, QPagedPaintDevice &device, in
 
 void PrintDocument::printToCups(const QString &printer, int from, int to, const JobOptions &job) {
   cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.toUtf8().constData(), nullptr);
-  if (!dest) fail(kErrPrinterUnavailable, QStringLiteral("The printer \"%1\" is no longer available.").arg(printer));
+  if (!dest)
+    fail(kErrPrinterUnavailable, QStringLiteral("The printer \"%1\" is no longer available.").arg(printer));
   cupsFreeDests(1, dest);
   // The job is the replayed document as a PDF file, handed to CUPS only once it is complete: a
   // failed or cancelled output never starts a job.
   QTemporaryFile file(QDir::tempPath() + QStringLiteral("/ombrix-print-XXXXXX.pdf"));
-  if (!file.open()) fail(kErrPrintFailed, QStringLiteral("The print job cannot be prepared: %1").arg(file.errorString()));
+  if (!file.open())
+    fail(kErrPrintFailed, QStringLiteral("The print job cannot be prepared: %1").arg(file.errorString()));
   writePdfTo(file, from, to, kErrPrintFailed);
   if (!file.flush() || file.error() != QFileDevice::NoError)
     fail(kErrPrintFailed, QStringLiteral("The print job cannot be prepared: %1").arg(file.errorString()));
@@ -521,12 +561,18 @@ void PrintDocument::printToCups(const QString &printer, int from, int to, const 
     add("collate", job.collate ? QStringLiteral("true") : QStringLiteral("false"));
   }
   switch (job.duplex) {
-    case QPrinter::DuplexLongSide: add("sides", QStringLiteral("two-sided-long-edge")); break;
-    case QPrinter::DuplexShortSide: add("sides", QStringLiteral("two-sided-short-edge")); break;
-    case QPrinter::DuplexAuto:
-      add("sides", orientation_ == 1 ? QStringLiteral("two-sided-short-edge") : QStringLiteral("two-sided-long-edge"));
+    case QPrinter::DuplexLongSide:
+      add("sides", QStringLiteral("two-sided-long-edge"));
       break;
-    case QPrinter::DuplexNone: break;
+    case QPrinter::DuplexShortSide:
+      add("sides", QStringLiteral("two-sided-short-edge"));
+      break;
+    case QPrinter::DuplexAuto:
+      add("sides",
+          orientation_ == 1 ? QStringLiteral("two-sided-short-edge") : QStringLiteral("two-sided-long-edge"));
+      break;
+    case QPrinter::DuplexNone:
+      break;
   }
   if (job.grey) add("print-color-mode", QStringLiteral("monochrome"));
   const int id = cupsPrintFile(printer.toUtf8().constData(), QFile::encodeName(file.fileName()).constData(),
@@ -587,7 +633,8 @@ bool PrintDocument::printWithDialog(QWidget *owner) {
 void PrintDocument::writePdfTo(QIODevice &device, int from, int to, int32_t errorNumber) {
   QPdfWriter writer(&device);
   if (!writer.setPageLayout(pageLayout()))
-    fail(errorNumber, QStringLiteral("A PDF page cannot take the paper %1.").arg(pageLayout().pageSize().name()));
+    fail(errorNumber,
+         QStringLiteral("A PDF page cannot take the paper %1.").arg(pageLayout().pageSize().name()));
   writer.setResolution(resolution());
   writer.setTitle(docName_);
   writer.setCreator(QStringLiteral("Ombrix"));
@@ -602,7 +649,8 @@ void PrintDocument::writePdf(const QString &path, int from, int to) {
   if (path.isEmpty()) fail(kErrPdfWrite, QStringLiteral("No file was named for the PDF output."));
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly))
-    fail(kErrPdfWrite, QStringLiteral("The PDF file \"%1\" cannot be written: %2").arg(path, file.errorString()));
+    fail(kErrPdfWrite,
+         QStringLiteral("The PDF file \"%1\" cannot be written: %2").arg(path, file.errorString()));
   writePdfTo(file, first, last, kErrPdfWrite);
   // commit() flushes too but reports a short write (a full disk) as success: flush first.
   if (!file.flush() || file.error() != QFileDevice::NoError) {
@@ -611,7 +659,8 @@ void PrintDocument::writePdf(const QString &path, int from, int to) {
     fail(kErrPdfWrite, QStringLiteral("The PDF file \"%1\" could not be written: %2").arg(path, reason));
   }
   if (!file.commit())
-    fail(kErrPdfWrite, QStringLiteral("The PDF file \"%1\" could not be written: %2").arg(path, file.errorString()));
+    fail(kErrPdfWrite,
+         QStringLiteral("The PDF file \"%1\" could not be written: %2").arg(path, file.errorString()));
 }
 
 }  // namespace ombrix::printdoc

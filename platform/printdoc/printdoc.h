@@ -38,8 +38,8 @@
 #include <cstdint>
 #include <functional>
 #include <list>
-#include <unordered_map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/printdoc/papers.h"
@@ -54,16 +54,16 @@ class QWidget;
 namespace ombrix::printdoc {
 
 inline constexpr int32_t kPrintDocErrorBase = errNumber(0x80045400u);
-inline constexpr int32_t kErrUnknownDevice = kPrintDocErrorBase + 1;   // device not in the list
+inline constexpr int32_t kErrUnknownDevice = kPrintDocErrorBase + 1;  // device not in the list
 inline constexpr int32_t kErrPaperNotSupported = kPrintDocErrorBase + 2;
-inline constexpr int32_t kErrPaperRange = kPrintDocErrorBase + 3;      // custom size out of range
-inline constexpr int32_t kErrMarginRange = kPrintDocErrorBase + 4;     // margin does not fit
-inline constexpr int32_t kErrDocumentState = kPrintDocErrorBase + 5;   // no document open, ...
-inline constexpr int32_t kErrBadArgument = kPrintDocErrorBase + 6;     // style code, page range
+inline constexpr int32_t kErrPaperRange = kPrintDocErrorBase + 3;     // custom size out of range
+inline constexpr int32_t kErrMarginRange = kPrintDocErrorBase + 4;    // margin does not fit
+inline constexpr int32_t kErrDocumentState = kPrintDocErrorBase + 5;  // no document open, ...
+inline constexpr int32_t kErrBadArgument = kPrintDocErrorBase + 6;    // style code, page range
 inline constexpr int32_t kErrPrinterUnavailable = kPrintDocErrorBase + 7;
 inline constexpr int32_t kErrPrintFailed = kPrintDocErrorBase + 8;
 inline constexpr int32_t kErrPdfWrite = kPrintDocErrorBase + 9;
-inline constexpr int32_t kErrCancelled = kPrintDocErrorBase + 10;    // cancelPrint() during output
+inline constexpr int32_t kErrCancelled = kPrintDocErrorBase + 10;  // cancelPrint() during output
 
 // Print quality values of the Windows numbering; a positive quality is a resolution in dpi.
 inline constexpr int kQualityDraft = -1;
@@ -116,7 +116,7 @@ class PrintDocument : public QObject {
   // Custom paper size in twips, used while the paper code is 256 (portrait width and height).
   int customPaperWidth() const { return customWidth_; }
   int customPaperHeight() const { return customHeight_; }
-  void setCustomPaperWidth(int twips);   // kErrPaperRange outside kMinPaperTwips..kMaxPaperTwips
+  void setCustomPaperWidth(int twips);  // kErrPaperRange outside kMinPaperTwips..kMaxPaperTwips
   void setCustomPaperHeight(int twips);
   // 0 portrait, 1 landscape.
   int orientation() const { return orientation_; }
@@ -221,7 +221,7 @@ class PrintDocument : public QObject {
     int paperHeight = 0;
   };
   struct DrawOp {
-    QImage image;      // held by the document, or null when pageKey is used
+    QImage image;  // held by the document, or null when pageKey is used
     int pageKey = -1;
     QRectF rect;
     int style = 0;

@@ -2,6 +2,9 @@
 // cups-pdf queue is started for the test process, the print document lists and prints to it, and
 // the PDF that cups-pdf produces is read back. Where no CUPS can run (not root, packages missing)
 // the tests skip with the reason; under CI they fail instead.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,8 +13,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
-#include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "pdftools.h"
 #include "platform/printdoc/placement.h"
@@ -37,7 +38,9 @@ Cups &cups() {
   return c;
 }
 
-QString script() { return testutil::sourceDir() + QStringLiteral("/tests/cups/private_cups.sh"); }
+QString script() {
+  return testutil::sourceDir() + QStringLiteral("/tests/cups/private_cups.sh");
+}
 
 // Started before any test touches CUPS: the CUPS client library reads CUPS_SERVER once.
 class PrivateCupsEnvironment : public ::testing::Environment {
@@ -46,8 +49,9 @@ class PrivateCupsEnvironment : public ::testing::Environment {
     QTemporaryDir parent;
     parent.setAutoRemove(false);
     // The daemon's filters run as the user lp and must reach the folder.
-    QFile::setPermissions(parent.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                             QFileDevice::ExeGroup | QFileDevice::ExeOther);
+    QFile::setPermissions(parent.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ExeOwner | QFileDevice::ExeGroup |
+                                             QFileDevice::ExeOther);
     cups().dir = parent.path() + QStringLiteral("/cups");
     QProcess p;
     p.start(QStringLiteral("bash"), {script(), QStringLiteral("start"), cups().dir});
@@ -58,8 +62,7 @@ class PrivateCupsEnvironment : public ::testing::Environment {
       return;
     }
     for (const QString &line : QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-      if (line.startsWith(QStringLiteral("CUPS_SERVER=")))
-        qputenv("CUPS_SERVER", line.mid(12).toLocal8Bit());
+      if (line.startsWith(QStringLiteral("CUPS_SERVER="))) qputenv("CUPS_SERVER", line.mid(12).toLocal8Bit());
       if (line.startsWith(QStringLiteral("PDF_OUT="))) cups().outDir = line.mid(8);
     }
   }
@@ -71,13 +74,13 @@ class PrivateCupsEnvironment : public ::testing::Environment {
 };
 const auto *const kEnvironment = ::testing::AddGlobalTestEnvironment(new PrivateCupsEnvironment);
 
-#define REQUIRE_CUPS()                                                                   \
-  do {                                                                                   \
-    if (!cups().unavailable.isEmpty()) {                                                 \
-      if (qEnvironmentVariable("CI") == QLatin1String("true"))                           \
-        FAIL() << "CI must run CUPS: " << cups().unavailable.toStdString();              \
-      GTEST_SKIP() << "no CUPS can run here: " << cups().unavailable.toStdString();      \
-    }                                                                                    \
+#define REQUIRE_CUPS()                                                              \
+  do {                                                                              \
+    if (!cups().unavailable.isEmpty()) {                                            \
+      if (qEnvironmentVariable("CI") == QLatin1String("true"))                      \
+        FAIL() << "CI must run CUPS: " << cups().unavailable.toStdString();         \
+      GTEST_SKIP() << "no CUPS can run here: " << cups().unavailable.toStdString(); \
+    }                                                                               \
   } while (false)
 
 QString lp(const QStringList &args) {
@@ -114,7 +117,9 @@ QString jobOutput(const QString &docName, const QString &into) {
   return {};
 }
 
-QString g4Sample() { return testutil::sourceDir() + QStringLiteral("/tests/data/print/g4-multi.tiff"); }
+QString g4Sample() {
+  return testutil::sourceDir() + QStringLiteral("/tests/data/print/g4-multi.tiff");
+}
 
 // The three pages of the G4 sample, best fit between 0.8 inch margins on A4.
 void buildFaxDocument(PrintDocument &doc) {
@@ -175,7 +180,8 @@ TEST(PrintCups, DevicesAreTheCupsQueuesInCupsOrderThenPrintToFile) {
   lp({QStringLiteral("lpadmin"), QStringLiteral("-p"), QStringLiteral("AaOmbrixSecond"), QStringLiteral("-v"),
       QStringLiteral("file:/dev/null"), QStringLiteral("-E"), QStringLiteral("-m"), QStringLiteral("raw")});
   PrintDocument doc;
-  const QStringList cupsOrder = lp({QStringLiteral("lpstat"), QStringLiteral("-e")}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  const QStringList cupsOrder =
+      lp({QStringLiteral("lpstat"), QStringLiteral("-e")}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   ASSERT_EQ(cupsOrder.size(), 2);
   EXPECT_EQ(doc.devices(), cupsOrder + QStringList{pdfDeviceName()});
   EXPECT_TRUE(doc.devices().contains(kQueue));
@@ -186,8 +192,8 @@ TEST(PrintCups, DevicesAreTheCupsQueuesInCupsOrderThenPrintToFile) {
   doc.setDevice(kQueue);
   EXPECT_TRUE(doc.paperSupported(kPaperA4));
   EXPECT_TRUE(doc.paperSupported(kPaperCustom));
-  EXPECT_TRUE(doc.paperSupported(55));   // A4 Transverse: A4 fed the other way
-  EXPECT_FALSE(doc.paperSupported(2));   // Letter Small is not among its sizes
+  EXPECT_TRUE(doc.paperSupported(55));  // A4 Transverse: A4 fed the other way
+  EXPECT_FALSE(doc.paperSupported(2));  // Letter Small is not among its sizes
   EXPECT_FALSE(doc.paperSupported(48));
   // Its resolutions come from the queue: the nearest of 150..2400 to each quality.
   doc.setPrintQuality(kQualityHigh);
@@ -223,7 +229,8 @@ TEST(PrintCups, SilentPrintOfTheG4SampleReachesTheQueue) {
 TEST(PrintCups, ACancelledJobNeverReachesTheQueue) {
   REQUIRE_CUPS();
   auto jobsSeen = [] {
-    return lp({QStringLiteral("lpstat"), QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"), kQueue})
+    return lp({QStringLiteral("lpstat"), QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"),
+               kQueue})
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
         .size();
   };

@@ -1,9 +1,10 @@
 #include "pdftools.h"
 
+#include <gtest/gtest.h>
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 namespace pdftools {
 
@@ -31,24 +32,27 @@ int pageCount(const QString &pdf) {
 }
 
 QSizeF pageSizePoints(const QString &pdf, int page) {
-  const QString out = run(QStringLiteral("pdfinfo"),
-                          {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page), pdf});
+  const QString out = run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QString::number(page),
+                                                      QStringLiteral("-l"), QString::number(page), pdf});
   const QRegularExpressionMatch m =
       QRegularExpression(QStringLiteral("size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(out);
   return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
 }
 
-QImage renderPage(const QString &pdf, int page, int dpi) { return renderRegion(pdf, page, dpi, QRect()); }
+QImage renderPage(const QString &pdf, int page, int dpi) {
+  return renderRegion(pdf, page, dpi, QRect());
+}
 
 QImage renderRegion(const QString &pdf, int page, int dpi, const QRect &region) {
   QTemporaryDir dir;
   const QString base = dir.path() + QStringLiteral("/p");
-  QStringList args{QStringLiteral("-gray"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
-                   QString::number(page), QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile")};
+  QStringList args{QStringLiteral("-gray"), QStringLiteral("-r"),         QString::number(dpi),
+                   QStringLiteral("-f"),    QString::number(page),        QStringLiteral("-l"),
+                   QString::number(page),   QStringLiteral("-singlefile")};
   if (!region.isEmpty()) {
-    args << QStringLiteral("-x") << QString::number(region.x()) << QStringLiteral("-y") << QString::number(region.y())
-         << QStringLiteral("-W") << QString::number(region.width()) << QStringLiteral("-H")
-         << QString::number(region.height());
+    args << QStringLiteral("-x") << QString::number(region.x()) << QStringLiteral("-y")
+         << QString::number(region.y()) << QStringLiteral("-W") << QString::number(region.width())
+         << QStringLiteral("-H") << QString::number(region.height());
   }
   run(QStringLiteral("pdftoppm"), args << pdf << base);
   QImage image(base + QStringLiteral(".pgm"));
@@ -57,7 +61,8 @@ QImage renderRegion(const QString &pdf, int page, int dpi, const QRect &region) 
 
 QList<int> imageBits(const QString &pdf) {
   QList<int> bits;
-  const QStringList lines = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(QLatin1Char('\n'));
+  const QStringList lines =
+      run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(QLatin1Char('\n'));
   // page num type width height color comp bpc enc ...; two header lines.
   for (int i = 2; i < lines.size(); ++i) {
     const QStringList f = lines[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);

@@ -1,9 +1,10 @@
 // The preview widget: page navigation, zoom limits, the four zoom modes, and the replayed page on
 // screen.
+#include <gtest/gtest.h>
+
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "platform/printdoc/placement.h"
 #include "platform/printdoc/previewwidget.h"

@@ -1,6 +1,7 @@
 // The print document: page setup and its limits, recording and replay, the twelve placements on
 // rendered PDF pages, header and footer, 1-bit pictures kept 1-bit, the page source's bounded
 // cache, and PDF output that never leaves a broken file.
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <csignal>
-#include <gtest/gtest.h>
 
 #include "pdftools.h"
 #include "platform/printdoc/placement.h"
@@ -53,7 +53,9 @@ int32_t errorOf(F &&f) {
   return 0;
 }
 
-QString g4Sample() { return testutil::sourceDir() + QStringLiteral("/tests/data/print/g4-multi.tiff"); }
+QString g4Sample() {
+  return testutil::sourceDir() + QStringLiteral("/tests/data/print/g4-multi.tiff");
+}
 
 }  // namespace
 
@@ -121,8 +123,8 @@ TEST(PrintDocSetup, AbsurdPaperMarginsAndCodesAreRefusedAndChangeNothing) {
   EXPECT_EQ(doc.device(), pdfDeviceName());
 
   // Print quality on a device without a list of resolutions gives the asked resolutions.
-  const std::pair<int, int> qualities[] = {{kQualityDraft, 150}, {kQualityLow, 300}, {kQualityMedium, 600},
-                                           {kQualityHigh, 1200}, {360, 360}};
+  const std::pair<int, int> qualities[] = {
+      {kQualityDraft, 150}, {kQualityLow, 300}, {kQualityMedium, 600}, {kQualityHigh, 1200}, {360, 360}};
   for (const auto &[quality, dpi] : qualities) {
     doc.setPrintQuality(quality);
     EXPECT_EQ(doc.resolution(), dpi);
@@ -140,12 +142,14 @@ TEST(PrintDocDocument, RecordingFollowsTheDocumentStates) {
   QObject::connect(&doc, &PrintDocument::DocumentChanged, [&] { ++changes; });
   doc.startDoc();
   EXPECT_EQ(doc.pageCount(), 1);
-  for (int style : {-1, 9, 13}) EXPECT_EQ(errorOf([&] { doc.drawPicture(picture, QRectF(0, 0, 9, 9), style); }), kErrBadArgument);
+  for (int style : {-1, 9, 13})
+    EXPECT_EQ(errorOf([&] { doc.drawPicture(picture, QRectF(0, 0, 9, 9), style); }), kErrBadArgument);
   doc.drawPicture(picture, QRectF(0, 0, 100, 100), kBestFit);
   doc.newPage();
   doc.newPage();
   EXPECT_EQ(doc.pageCount(), 3);
-  EXPECT_EQ(errorOf([&] { doc.writePdf(QDir::temp().filePath(QStringLiteral("never.pdf"))); }), kErrDocumentState);
+  EXPECT_EQ(errorOf([&] { doc.writePdf(QDir::temp().filePath(QStringLiteral("never.pdf"))); }),
+            kErrDocumentState);
   doc.endDoc();
   EXPECT_FALSE(doc.isBuilding());
   EXPECT_EQ(doc.pageCount(), 3);
@@ -182,12 +186,12 @@ TEST(PrintDocPlacement, EveryStyleCodeLandsWhereItShouldOnTheRenderedPage) {
 
   // Expected black box in inches (x, y, w, h) for each style.
   const QRectF expected[] = {
-      {1, 1, 1, 1},     {2.5, 1, 1, 1},     {4, 1, 1, 1},   // top: left, centre, right
-      {1, 7, 1, 1},     {2.5, 7, 1, 1},     {4, 7, 1, 1},   // bottom
-      {1, 4, 1, 1},     {2.5, 4, 1, 1},     {4, 4, 1, 1},   // middle
-      {1, 3.25, 2.5, 2.5},                                  // best fit: 5 x 2.5, centred
-      {1, 1, 2.5, 7},                                       // stretch: 5 x 7
-      {1, 1, 5, 7},                                         // tile: black halves up to the right edge
+      {1, 1, 1, 1},        {2.5, 1, 1, 1}, {4, 1, 1, 1},  // top: left, centre, right
+      {1, 7, 1, 1},        {2.5, 7, 1, 1}, {4, 7, 1, 1},  // bottom
+      {1, 4, 1, 1},        {2.5, 4, 1, 1}, {4, 4, 1, 1},  // middle
+      {1, 3.25, 2.5, 2.5},                                // best fit: 5 x 2.5, centred
+      {1, 1, 2.5, 7},                                     // stretch: 5 x 7
+      {1, 1, 5, 7},                                       // tile: black halves up to the right edge
   };
   constexpr int dpi = 30;
   for (size_t i = 0; i < std::size(styles); ++i) {
@@ -195,8 +199,8 @@ TEST(PrintDocPlacement, EveryStyleCodeLandsWhereItShouldOnTheRenderedPage) {
     ASSERT_FALSE(page.isNull());
     const QRect box = pdftools::darkBox(page);
     const QRectF e = expected[i];
-    const QRect want(int(std::lround(e.x() * dpi)), int(std::lround(e.y() * dpi)), int(std::lround(e.width() * dpi)),
-                     int(std::lround(e.height() * dpi)));
+    const QRect want(int(std::lround(e.x() * dpi)), int(std::lround(e.y() * dpi)),
+                     int(std::lround(e.width() * dpi)), int(std::lround(e.height() * dpi)));
     EXPECT_NEAR(box.left(), want.left(), 1) << "style " << styles[i];
     EXPECT_NEAR(box.top(), want.top(), 1) << "style " << styles[i];
     EXPECT_NEAR(box.right(), want.right(), 1) << "style " << styles[i];
@@ -284,7 +288,8 @@ TEST(PrintDocHeaderFooter, SectionsPageNumbersAndPerLineFontAndColour) {
   doc.writePdf(pdf);
   EXPECT_EQ(headers, (QList<int>{1, 2}));
   EXPECT_EQ(footers, (QList<int>{1, 2}));
-  const QString text = pdftools::run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  const QString text =
+      pdftools::run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
   EXPECT_TRUE(text.contains(QStringLiteral("HCENTRE 2"))) << text.toStdString();
   EXPECT_TRUE(text.contains(QStringLiteral("FOOT 2 of 2")));
   EXPECT_FALSE(text.contains(QStringLiteral("LATER")));
@@ -307,10 +312,10 @@ TEST(PrintDocHeaderFooter, SectionsPageNumbersAndPerLineFontAndColour) {
   EXPECT_GT(count(QRect(40, 0, 80, 40), red), 20);    // left third
   EXPECT_GT(count(QRect(120, 0, 100, 40), red), 20);  // centre
   EXPECT_GT(count(QRect(220, 0, 80, 40), red), 20);   // right third
-  EXPECT_EQ(count(QRect(0, 0, 38, 440), red), 0);      // nothing in the left margin
-  EXPECT_EQ(count(QRect(0, 40, 340, 400), red), 0);    // header only at the top
+  EXPECT_EQ(count(QRect(0, 0, 38, 440), red), 0);     // nothing in the left margin
+  EXPECT_EQ(count(QRect(0, 40, 340, 400), red), 0);   // header only at the top
   EXPECT_GT(count(QRect(100, 400, 140, 40), blue), 20);
-  EXPECT_EQ(count(QRect(0, 0, 340, 410), blue), 0);   // two empty lines before the footer text
+  EXPECT_EQ(count(QRect(0, 0, 340, 410), blue), 0);  // two empty lines before the footer text
 }
 
 TEST(PrintDocSource, PagesComeFromTheSourceWithABoundedCache) {
@@ -457,12 +462,13 @@ TEST(PrintDocPdf, FailedWritesLeaveNoFileAndKeepTheOldOne) {
   }
   doc.endDoc();
   QList<int> progress;
-  const auto connection = QObject::connect(&doc, &PrintDocument::PrintProgress, [&](int page, int first, int last) {
-    progress.append(page);
-    EXPECT_EQ(first, 1);
-    EXPECT_EQ(last, 3);
-    if (page == 2) doc.cancelPrint();
-  });
+  const auto connection =
+      QObject::connect(&doc, &PrintDocument::PrintProgress, [&](int page, int first, int last) {
+        progress.append(page);
+        EXPECT_EQ(first, 1);
+        EXPECT_EQ(last, 3);
+        if (page == 2) doc.cancelPrint();
+      });
   EXPECT_EQ(errorOf([&] { doc.writePdf(target); }), kErrCancelled);
   EXPECT_EQ(progress, (QList<int>{1, 2}));
   QObject::disconnect(connection);
