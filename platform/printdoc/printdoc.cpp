@@ -542,7 +542,7 @@ void PrintDocument::printToCups(const QString &printer, int from, int to, const 
   // points. Landscape pages are turned onto the sheet by CUPS.
   const QPageSize size = pageLayout().pageSize();
   QString media;
-  if (paperCode_ == kPaperCustom || !size.isValid() || size.id() == QPageSize::Custom) {
+  if (!size.isValid() || size.id() == QPageSize::Custom) {
     const QSizeF points = size.size(QPageSize::Point);
     media = QStringLiteral("Custom.%1x%2pt").arg(points.width()).arg(points.height());
   } else {
@@ -568,8 +568,8 @@ void PrintDocument::printToCups(const QString &printer, int from, int to, const 
       add("sides", QStringLiteral("two-sided-short-edge"));
       break;
     case QPrinter::DuplexAuto:
-      add("sides",
-          orientation_ == 1 ? QStringLiteral("two-sided-short-edge") : QStringLiteral("two-sided-long-edge"));
+      add("sides", pageLayout().orientation() == QPageLayout::Landscape ? QStringLiteral("two-sided-short-edge")
+                                                                        : QStringLiteral("two-sided-long-edge"));
       break;
     case QPrinter::DuplexNone:
       break;
