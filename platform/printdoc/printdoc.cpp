@@ -517,6 +517,9 @@ void PrintDocument::replayPages(QPainter &painter, QPagedPaintDevice &device, in
   for (int page = from; page <= to; ++page) {
     Q_EMIT PrintProgress(page, from, to);
     if (cancelRequested_) fail(kErrCancelled, QStringLiteral("Printing was cancelled."));
+    // A handler may have processed events that dropped or rebuilt the document meanwhile.
+    if (!hasDocument_ || building_ || to > int(pages_.size()))
+      fail(kErrDocumentState, QStringLiteral("The document changed while it was being printed."));
     if (page > from && !device.newPage())
       fail(kErrPrintFailed, QStringLiteral("A new page could not be started."));
     painter.setTransform(twipsTransform(dpi, dpi));
@@ -568,8 +571,9 @@ void PrintDocument::printToCups(const QString &printer, int from, int to, const 
       add("sides", QStringLiteral("two-sided-short-edge"));
       break;
     case QPrinter::DuplexAuto:
-      add("sides", pageLayout().orientation() == QPageLayout::Landscape ? QStringLiteral("two-sided-short-edge")
-                                                                        : QStringLiteral("two-sided-long-edge"));
+      add("sides", pageLayout().orientation() == QPageLayout::Landscape
+                       ? QStringLiteral("two-sided-short-edge")
+                       : QStringLiteral("two-sided-long-edge"));
       break;
     case QPrinter::DuplexNone:
       break;

@@ -472,9 +472,25 @@ TEST(PrintDocPdf, FailedWritesLeaveNoFileAndKeepTheOldOne) {
   EXPECT_EQ(errorOf([&] { doc.writePdf(target); }), kErrCancelled);
   EXPECT_EQ(progress, (QList<int>{1, 2}));
   QObject::disconnect(connection);
+  // A document dropped while it is written: refused, no file either.
+  const auto dropping = QObject::connect(&doc, &PrintDocument::PrintProgress, [&](int page, int, int) {
+    if (page == 2) {
+      doc.startDoc();
+      doc.endDoc();
+    }
+  });
+  EXPECT_EQ(errorOf([&] { doc.writePdf(dir.filePath(QStringLiteral("dropped.pdf"))); }), kErrDocumentState);
+  QObject::disconnect(dropping);
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("dropped.pdf"))));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("keep.pdf")});
 
   // And the same write with room succeeds through the device.
+  doc.startDoc();
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) doc.newPage();
+    doc.drawPicture(halfBlackPicture(64, 64, 72), QRectF(1440, 1440, 2880, 2880), kStretch);
+  }
+  doc.endDoc();
   doc.setOutputFileName(target);
   doc.printPages(2, 3);
   EXPECT_EQ(pdftools::pageCount(target), 2);
