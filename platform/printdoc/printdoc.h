@@ -173,10 +173,13 @@ class PrintDocument : public QObject {
   // Pages of the current document (0 when there is none).
   int pageCount() const;
 
-  // Page source and its cache (decoded page images kept, default 3).
+  // Page source and its cache (decoded page images kept, default 3). The preview also keeps
+  // reduced copies of pages by page key (at most 64 MB) and each key's pixel size, so a repaint
+  // of pages already seen fetches nothing.
   void setPageSource(PageSource source);
   void setPageCacheSize(int pages);
-  // Forgets cached page images (call when the source's pages changed).
+  // Forgets everything kept of the source's pages; call it whenever they change (a page command
+  // applied to the working copies, another file).
   void invalidatePages();
 
   // ---- Replay
