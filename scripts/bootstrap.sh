@@ -8,6 +8,7 @@ PACKAGES=(
   libvips-dev libvips-tools libtiff-dev libjpeg62-turbo-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth poppler-utils imagemagick x11-apps fonts-dejavu-core
+  libcups2-dev cups-daemon cups-client printer-driver-cups-pdf
 )
 
 missing=()
