@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QString>
+#include <array>
+#include <optional>
 
 #include "print/headerfooter.h"
 #include "print/printrequest.h"
@@ -12,12 +14,24 @@
 
 namespace ombrix::print {
 
+// Page setup that a caller fixes for its runs instead of the stored one (the command line's
+// options); nothing of it is stored. Margins are twips in the order top, left, bottom, right.
+struct PrintOverrides {
+  std::optional<QString> device;
+  QString outputFile;  // the file "Print to File (PDF)" writes
+  std::optional<int> layoutNumber;
+  std::optional<int> paperSize;
+  std::optional<int> orientation;
+  std::optional<std::array<int, 4>> margins;
+};
+
 struct PrintState {
   PrintRequest Request;
   HeaderFooterSettings HeaderSettings = defaultHeaderSettings();
   HeaderFooterSettings FooterSettings = defaultFooterSettings();
   bool HeaderFooterAccepted = false;
   RotationSettings Rotation;
+  PrintOverrides Overrides;
 };
 
 PrintState &printState();
