@@ -518,8 +518,10 @@ void frmPrintPreview::SetControlsEnabled(bool enabled, bool includeClose) {
   if (includeClose) cmdClose->setEnabled(enabled);
   for (const char *band : {"bandModify", "bandView"})
     for (bands::Tool *t : ab1->band(QString::fromLatin1(band))->tools()) t->setEnabled(enabled);
+  // The page tools follow the load mode when enabling only: disabling leaves every tool disabled
+  // (a failed load must leave nothing but Close usable).
   const int mode = printState().Request.LoadMode;
-  if (mode == kLoadCurrentPage || mode == kLoadAllPages) {
+  if (enabled && (mode == kLoadCurrentPage || mode == kLoadAllPages)) {
     const bool on = mode == kLoadAllPages;
     for (const QString &t : kPageTools) ab1->tool(QStringLiteral("bandView"), t)->setEnabled(on);
     ab1->tool(QStringLiteral("Band3"), QStringLiteral("toolPrintAllPages"))->setEnabled(on);
