@@ -16,11 +16,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <cstdint>
 
-namespace ombrix::print {
+#include "print/frmprintpreview.h"
 
-class frmPrintPreview;
+namespace ombrix::print {
 
 class clsPrintPreview : public QObject {
   Q_OBJECT
