@@ -19,6 +19,8 @@
 #include "platform/printdoc/printdoc.h"
 #include "platform/raster/rasterengine.h"
 #include "platform/ui/dialogs.h"
+#include "print/clsprintpreview.h"
+#include "print/printstate.h"
 #include "testutil.h"
 
 using namespace ombrix;
@@ -303,4 +305,30 @@ TEST(PrintCups, PrintToFileAndThePrintDialog) {
   answerer.push(toQueue);
   EXPECT_TRUE(doc.printWithDialog());
   expectFaxPdf(jobOutput(doc.docName(), dir.path()), {2}, true);
+}
+
+TEST(PrintCups, SilentRunOfThePrintServiceReachesTheQueue) {
+  REQUIRE_CUPS();
+  QTemporaryDir into;
+  print::printState() = print::PrintState{};
+  print::printState().Overrides.device = kQueue;
+  print::printState().Overrides.paperSize = kPaperA4;
+  print::printState().Overrides.margins = std::array<int, 4>{1152, 1152, 1152, 1152};
+  print::clsPrintPreview service;
+  service.LoadPicFileName(g4Sample());
+  service.LoadPicTotalPageNumber(3);
+  service.LoadPicCurrentPageNumber(1);
+  // The job is named after the picture file; cups-pdf names its output after the job.
+  service.PrintSilent(3);
+  print::printState().Overrides = {};
+  EXPECT_EQ(service.printedPages(), 3) << service.printError().toStdString();
+  const QString pdf = jobOutput(QStringLiteral("g4-multi"), into.path());
+  ASSERT_FALSE(pdf.isEmpty());
+  EXPECT_EQ(pdftools::pageCount(pdf), 3);
+  const QSizeF size = pdftools::pageSizePoints(pdf);
+  EXPECT_NEAR(size.width(), 595, 1.5);
+  EXPECT_NEAR(size.height(), 842, 1.5);
+  // Each page carries ink where its TIFF page has it.
+  for (int page = 1; page <= 3; ++page)
+    EXPECT_FALSE(pdftools::darkBox(pdftools::renderPage(pdf, page, 30), 200).isEmpty()) << page;
 }
