@@ -6,7 +6,9 @@
 //
 // The fax is made here: N pages of 1728 x 2200 at 204 x 196 dpi, CCITT G4, with lines of text.
 // The print document lays each page out best fit on Letter between 0.8 inch margins and writes
-// the PDF; the first preview page after a rebuild of the whole document is timed too.
+// the PDF; the first preview page after a rebuild of the whole document is timed too. The print
+// service's silent run (window, page layout engine) is a row of its own, and the preview window's
+// re-render after a margin change is timed to the first preview page painted.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -23,7 +25,15 @@
 #include <cstring>
 #include <vector>
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QWidget>
+
 #include "platform/printdoc/placement.h"
+#include "platform/printdoc/previewwidget.h"
+#include "print/clsprintpreview.h"
+#include "print/frmprintpreview.h"
+#include "print/printstate.h"
 #include "platform/printdoc/printdoc.h"
 #include "platform/raster/rasterengine.h"
 
@@ -157,9 +167,73 @@ int render(const QString &fax, const QString &pdf) {
   return 0;
 }
 
+// The print service's silent run (preview window kept out of sight, page layout engine, PDF).
+int service(const QString &fax, const QString &pdf) {
+  const raster::FileInfo info = raster::fileInfo(fax);
+  if (!info.ok()) return 2;
+  print::printState().Overrides.device = pdfDeviceName();
+  print::printState().Overrides.outputFile = pdf;
+  print::printState().Overrides.paperSize = kPaperLetter;
+  print::clsPrintPreview s;
+  s.LoadPicFileName(fax);
+  s.LoadPicTotalPageNumber(info.pageCount);
+  s.LoadPicCurrentPageNumber(1);
+  s.PrintSilent(print::kSilentAllPages);
+  return s.printedPages() == info.pageCount ? 0 : 1;
+}
+
+// The preview window on the fax: after the first render, margin changes typed into a box, each
+// timed from applying the box to the first preview page painted.
+int previewMargins(const QString &fax) {
+  const raster::FileInfo info = raster::fileInfo(fax);
+  if (!info.ok()) return 2;
+  print::PrintRequest &r = print::printState().Request;
+  r.PicFileName = fax;
+  r.PicTotalPageNumber = info.pageCount;
+  r.PicCurrentPageNumber = 1;
+  r.SilentRun = false;
+  r.LoadMode = print::kLoadAllPages;
+  print::printState().Overrides.device = pdfDeviceName();
+  print::frmPrintPreview w;
+  w.resize(1200, 900);
+  w.show();
+  QElapsedTimer wait;
+  wait.start();
+  while ((w.renderCount() == 0 || w.busy()) && wait.elapsed() < 60000) QApplication::processEvents();
+  w.vpView->viewport()->grab();  // first page decoded and shown once
+  double worst = 0, sum = 0;
+  const char *values[] = {"1.2", "0.5", "1", "0.7", "1.4"};
+  for (const char *v : values) {
+    QElapsedTimer timer;
+    timer.start();
+    w.txtMargin[1]->setText(QString::fromLatin1(v));
+    w.applyMarginBox(1);
+    w.vpView->viewport()->grab();
+    const double ms = timer.nsecsElapsed() / 1e6;
+    worst = std::max(worst, ms);
+    sum += ms;
+  }
+  std::printf("  (preview window: margin change to first preview page, %d pages: mean %.1f ms, worst %.1f ms"
+              " over 5 changes)\n",
+              w.vp->pageCount(), sum / 5, worst);
+  std::fflush(stdout);
+  w.close();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--service") == 0) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return service(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+  }
+  if (argc == 3 && std::strcmp(argv[1], "--preview") == 0) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return previewMargins(QString::fromLocal8Bit(argv[2]));
+  }
   if (argc == 4 && std::strcmp(argv[1], "--render") == 0) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -204,6 +278,10 @@ int main(int argc, char **argv) {
                   {self, QStringLiteral("--render"), fax, dir + QStringLiteral("/printdoc.pdf")},
                   dir + QStringLiteral("/printdoc.pdf"),
                   {}});
+  rows.push_back({"print service (silent)",
+                  {self, QStringLiteral("--service"), fax, dir + QStringLiteral("/service.pdf")},
+                  dir + QStringLiteral("/service.pdf"),
+                  {}});
   if (!QStandardPaths::findExecutable(QStringLiteral("tiff2pdf")).isEmpty())
     rows.push_back(
         {"tiff2pdf",
@@ -223,6 +301,8 @@ int main(int argc, char **argv) {
     std::printf("%-22s %9.2f %10.1f %11.1f %9.2f%s\n", row.name, row.run.seconds, row.run.peakMb,
                 bytes / 1024.0, double(bytes) / tiffBytes, row.run.exitCode == 0 ? "" : "  (failed)");
   }
+  std::fflush(stdout);
+  measure({self, QStringLiteral("--preview"), fax});
   const Row &ours = rows.front();
   std::printf("\ngoals: peak <= 200 MB: %s; PDF <= 3 x TIFF: %s", ours.run.peakMb <= 200 ? "yes" : "NO",
               QFileInfo(ours.pdf).size() <= 3 * tiffBytes ? "yes" : "NO");

@@ -600,6 +600,8 @@ void frmPrintPreview::RenderPreview() {
       pages_.applyToAll(commands);
       vp->invalidatePages();
     }
+    // The preview takes the document up once it is ended, not after each recorded page.
+    const QSignalBlocker quiet(vp);
     if (request.LoadMode == kLoadCurrentPage) {
       drawWorkingPage(0);
     } else if (request.LoadMode == kLoadAllPages) {
@@ -612,7 +614,6 @@ void frmPrintPreview::RenderPreview() {
         }
         const int percent = int(double(j) / total * 100.0);
         if (percent != sb->PrgbarPosition()) {
-          updatePageCaptions();
           sb->setPrgbarPosition(percent);
           sb->setCaptionSub(QString::number(percent) + QLatin1Char('%'));
         }
