@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPainter>
+#include <QPixmap>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -58,6 +60,21 @@ QScrollBar *spinButton(QWidget *parent) {
   s->setValue(0);
   s->setFixedSize(16, 22);
   return s;
+}
+
+// A sheet of paper with lines of text, upright or on its side.
+QPixmap orientationPicture(bool landscape) {
+  const QSize sheet = landscape ? QSize(34, 24) : QSize(24, 34);
+  QPixmap pm(36, 36);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  const QRect r(QPoint((36 - sheet.width()) / 2, (36 - sheet.height()) / 2), sheet);
+  p.fillRect(r, Qt::white);
+  p.setPen(Qt::black);
+  p.drawRect(r.adjusted(0, 0, -1, -1));
+  p.setPen(Qt::gray);
+  for (int y = r.top() + 5; y < r.bottom() - 3; y += 4) p.drawLine(r.left() + 4, y, r.right() - 4, y);
+  return pm;
 }
 
 template <typename F>
@@ -142,7 +159,7 @@ void frmPrintPreview::buildControls() {
 QWidget *frmPrintPreview::buildSettingsPanel() {
   auto *panel = new QWidget;
   panel->setObjectName(QStringLiteral("picPrintSettingFrame"));
-  panel->setFixedWidth(200);
+  panel->setFixedWidth(250);
   auto *col = new QVBoxLayout(panel);
 
   auto *printer = new QGroupBox(QStringLiteral("Printer"));
@@ -163,6 +180,7 @@ QWidget *frmPrintPreview::buildSettingsPanel() {
                                     QStringLiteral("Ri&ght")};
   for (int i = 0; i < 4; ++i) {
     txtMargin[size_t(i)] = new QLineEdit;
+    txtMargin[size_t(i)]->setMinimumWidth(44);
     scrlMargin[size_t(i)] = spinButton(margins);
     auto *label = new QLabel(marginLabels[i]);
     label->setBuddy(txtMargin[size_t(i)]);
@@ -182,6 +200,7 @@ QWidget *frmPrintPreview::buildSettingsPanel() {
   const QStringList sizeLabels = {QStringLiteral("&Width"), QStringLiteral("&Height")};
   for (int i = 0; i < 2; ++i) {
     txtPaperSize[size_t(i)] = new QLineEdit;
+    txtPaperSize[size_t(i)]->setMinimumWidth(44);
     scrlPaperSize[size_t(i)] = spinButton(paper);
     auto *label = new QLabel(sizeLabels[i]);
     label->setBuddy(txtPaperSize[size_t(i)]);
@@ -195,10 +214,8 @@ QWidget *frmPrintPreview::buildSettingsPanel() {
   opOrient[0] = new QRadioButton(QStringLiteral("P&ortrait"));
   opOrient[1] = new QRadioButton(QStringLiteral("&Landscape"));
   for (int i = 0; i < 2; ++i) {
-    imgOrient[size_t(i)] = new QLabel(i == 0 ? QStringLiteral("▯") : QStringLiteral("▭"));
-    QFont big = imgOrient[size_t(i)]->font();
-    big.setPointSize(20);
-    imgOrient[size_t(i)]->setFont(big);
+    imgOrient[size_t(i)] = new QLabel;
+    imgOrient[size_t(i)]->setPixmap(orientationPicture(i == 1));
     pg->addWidget(opOrient[size_t(i)], 2 + i, 0, 1, 4);
     pg->addWidget(imgOrient[size_t(i)], 2, 4, 2, 2);
     connect(opOrient[size_t(i)], &QRadioButton::clicked, this, [this, i] { opOrient_Click(i); });
@@ -560,6 +577,7 @@ void frmPrintPreview::RenderPreview() {
   if (cmbDevice->count() == 0) {
     const QSignalBlocker block(cmbDevice);
     cmbDevice->addItems(vp->devices());
+    cmbDevice->setCurrentIndex(-1);  // filled, nothing chosen yet: the step below selects the device
   }
   if (cmbDevice->currentText() != vp->device()) {
     {

@@ -1,10 +1,13 @@
 // ombrix-printdialogs: opens one of the print component's dialogs on an example request, for a
 // person to look at and try. `header` (default) shows the header and footer dialog, `rotate` the
-// arbitrary rotation dialog; the settings come from and go back to the print component's store.
+// arbitrary rotation dialog, `preview FILE [PAGES]` the print preview window on a real file through
+// the print service; the settings come from and go back to the print component's store.
 // Prints the header and footer texts (or the rotation) the dialog leaves behind.
 #include <QApplication>
 #include <QTextStream>
 
+#include "platform/raster/rasterengine.h"
+#include "print/clsprintpreview.h"
 #include "print/frmheaderandfooter.h"
 #include "print/frmrotatearbitrary.h"
 #include "print/printstate.h"
@@ -17,8 +20,19 @@ int main(int argc, char **argv) {
   QApplication app(argc, argv);
   const QString which = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("header");
   QTextStream out(stdout);
+  if (which == QLatin1String("preview") && argc > 2) {
+    const QString file = QString::fromLocal8Bit(argv[2]);
+    const raster::FileInfo info = raster::fileInfo(file);
+    clsPrintPreview service;
+    service.LoadTitleCaption(QStringLiteral("Ombrix : Print Preview"));
+    service.LoadPicFileName(file);
+    service.LoadPicTotalPageNumber(info.ok() ? info.pageCount : 1);
+    service.LoadPicCurrentPageNumber(1);
+    service.LoadFormNow(2);
+    return 0;
+  }
   if (which != QLatin1String("header") && which != QLatin1String("rotate")) {
-    QTextStream(stderr) << "usage: ombrix-printdialogs [header|rotate]\n";
+    QTextStream(stderr) << "usage: ombrix-printdialogs [header|rotate|preview FILE]\n";
     return 2;
   }
   clsAppSettings store;
