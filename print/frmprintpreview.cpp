@@ -88,6 +88,16 @@ void ignoringErrors(F &&f) {
 
 }  // namespace
 
+PlacementTwips previewPlacement(double workLeft, double workTop, double workWidth, double workHeight,
+                                std::optional<double> left, std::optional<double> top, std::optional<double> width,
+                                std::optional<double> height, double tx, double ty) {
+  PlacementTwips p{left.value_or(workLeft + workWidth * 0.1), top.value_or(workTop + workHeight * 0.1),
+                   width.value_or(workWidth * 0.8), height.value_or(workHeight * 0.8)};
+  if (p.width < 600 * tx) p.width = 600 * tx;
+  if (p.height < 465 * ty) p.height = 465 * ty;
+  return p;
+}
+
 QString frmPrintPreview::componentFolder() {
   return gComponentFolder.isEmpty() ? QCoreApplication::applicationDirPath() : gComponentFolder;
 }
@@ -311,14 +321,14 @@ void frmPrintPreview::LoadSettings() {
   const int state = placement.readInt(QStringLiteral("WindowState"), 0, [](int64_t v) { return v == 0 || v == 2; });
   if (!printState().Request.SilentRun) {
     if (state == 0) {
-      const double l = placement.readNumber(QStringLiteral("Left"), wl + ww * 0.1, [](double) { return true; });
-      const double t = placement.readNumber(QStringLiteral("Top"), wt + wh * 0.1, [](double) { return true; });
-      double w = placement.readNumber(QStringLiteral("Width"), ww * 0.8, [](double) { return true; });
-      double h = placement.readNumber(QStringLiteral("Height"), wh * 0.8, [](double) { return true; });
-      if (w < 600 * tx) w = 600 * tx;
-      if (h < 465 * ty) h = 465 * ty;
-      resize(int(w / tx), int(h / ty));
-      move(int(l / tx), int(t / ty));
+      auto stored = [&](const char *key) -> std::optional<double> {
+        const double v = placement.readNumber(QString::fromLatin1(key), qQNaN(), [](double) { return true; });
+        return std::isnan(v) ? std::nullopt : std::optional<double>(v);
+      };
+      const PlacementTwips p =
+          previewPlacement(wl, wt, ww, wh, stored("Left"), stored("Top"), stored("Width"), stored("Height"), tx, ty);
+      resize(int(p.width / tx), int(p.height / ty));
+      move(int(p.left / tx), int(p.top / ty));
     } else {
       setWindowState(Qt::WindowMaximized);
     }

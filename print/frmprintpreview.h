@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "print/layoutengine.h"
 
@@ -56,6 +57,17 @@ struct PageSetup {
   int32_t Resolution = 2;
   bool RenderOnChange = false;
 };
+
+// The window's normal placement in twips on a work area given in twips: the stored values where
+// present, else 10 % in from the work area's left and top and 80 % of its size; the width and
+// height raised to at least 600 x 465 pixels.
+struct PlacementTwips {
+  double left, top, width, height;
+  bool operator==(const PlacementTwips &) const = default;
+};
+PlacementTwips previewPlacement(double workLeft, double workTop, double workWidth, double workHeight,
+                                std::optional<double> left, std::optional<double> top, std::optional<double> width,
+                                std::optional<double> height, double twipsPerPixelX, double twipsPerPixelY);
 
 inline const QString kLayoutSection = QStringLiteral("PvLayout");
 inline const QString kToolbarLayoutFile = QStringLiteral("ztPrint10A.TLY");

@@ -356,3 +356,68 @@ TEST_F(PrintPreviewTest, ClosingWhileLoadingStoresNothing) {
   EXPECT_EQ(store.GetSetting(kLayoutSection, QStringLiteral("LayoutNumber"), Variant(QStringLiteral("none"))).toText(),
             QStringLiteral("none"));
 }
+
+TEST(PreviewPlacement, DefaultsOnTheWorkAreaAndTheSmallestSize) {
+  struct Case {
+    const char *what;
+    std::optional<double> left, top, width, height;
+    PlacementTwips expected;
+  };
+  // A 1024 x 768 pixel work area at (0, 0), 15 twips per pixel.
+  const Case cases[] = {
+      {"first open", {}, {}, {}, {}, {1536, 1152, 12288, 9216}},
+      {"stored width below 600 pixels", 100.0, 200.0, 5000.0, 8000.0, {100, 200, 9000, 8000}},
+      {"stored height below 465 pixels", 0.0, 0.0, 12000.0, 3000.0, {0, 0, 12000, 6975}},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(previewPlacement(0, 0, 1024 * 15, 768 * 15, c.left, c.top, c.width, c.height, 15, 15), c.expected)
+        << c.what;
+}
+
+TEST_F(PrintPreviewTest, CustomPaperOutsideItsLimitsIsRefused) {
+  OpenWindow open(2, g4Sample(), 3, 1);
+  QTRY_VERIFY(open.settled());
+  frmPrintPreview &w = *open.w;
+  const int custom = w.cmbPaperSizes->findData(printdoc::kPaperCustom);
+  ASSERT_GE(custom, 0);
+  w.cmbPaperSizes->setCurrentIndex(custom);
+  QMetaObject::invokeMethod(w.cmbPaperSizes, "activated", Q_ARG(int, custom));
+  ASSERT_EQ(w.vp->paperSize(), printdoc::kPaperCustom);
+  EXPECT_TRUE(w.txtPaperSize[0]->isEnabled());
+  const int width = w.vp->paperWidth();
+  for (const char *typed : {"0", "400", "-2"}) {  // 0, about 10 m, negative
+    ui::ScriptedAnswerer answers;
+    w.txtPaperSize[0]->setText(QString::fromLatin1(typed));
+    w.applyPaperSizeBox(0);
+    EXPECT_EQ(answers.requests().size(), 1) << typed;
+    EXPECT_EQ(w.vp->paperWidth(), width) << typed;
+    EXPECT_EQ(w.txtPaperSize[0]->text(), FormatInches(width)) << typed;  // the render shows the size in force
+    EXPECT_FALSE(w.busy());
+  }
+  w.txtPaperSize[0]->setText(QStringLiteral("5"));
+  w.applyPaperSizeBox(0);
+  EXPECT_EQ(w.vp->paperWidth(), 7200);
+  EXPECT_EQ(w.vp->pageCount(), 3);
+}
+
+TEST_F(PrintPreviewTest, PrintToolsOfTheWindowWriteTheChosenPages) {
+  printState().Overrides.outputFile.clear();
+  OpenWindow open(2, g4Sample(), 3, 1);
+  QTRY_VERIFY(open.settled());
+  frmPrintPreview &w = *open.w;
+  w.vpView->setPreviewPage(2);
+  {
+    // "Print to File (PDF)" without a file asks for one.
+    ui::ScriptedAnswerer answers;
+    answers.push(ui::DialogAnswer::withFiles({pdf}));
+    w.runTool(QStringLiteral("toolPrintCurrentPage"));
+    EXPECT_EQ(answers.requests().size(), 1);
+  }
+  EXPECT_EQ(w.printedPages(), 1);
+  ASSERT_EQ(pdftools::pageCount(pdf), 1);
+  const QImage shown = pdftools::renderPage(pdf, 1, 30);
+  w.runTool(QStringLiteral("toolPrintAllPages"));  // the file chosen before
+  EXPECT_EQ(w.printedPages(), 3);
+  ASSERT_EQ(pdftools::pageCount(pdf), 3);
+  EXPECT_EQ(shown, pdftools::renderPage(pdf, 2, 30));
+}
