@@ -45,7 +45,8 @@ void applyPendingOuterGeometry(QWidget *window) {
 
 int32_t windowStateCode(const QWidget *window) {
   if (window->isMinimized()) return 1;
-  if (window->isMaximized()) return 2;
+  // Full screen is a maximized window that also covers the panels.
+  if (window->isMaximized() || window->isFullScreen()) return 2;
   return 0;
 }
 

@@ -2,6 +2,10 @@
 
 #include <QCursor>
 #include <QEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
@@ -62,6 +66,36 @@ void clsWindowUtil::HideTitleBar(WindowHandle hwnd) {
   setFlag(window, Qt::FramelessWindowHint, true);
   window->setWindowTitle(QString());
   new TitleBarRestorer(window, wasFrameless);
+}
+
+namespace {
+const char *const kCoveredBy = "ombrixFullScreenCovered";  // geometry to return to after covering
+constexpr int kAnswerWaitMs = 300;  // how long a window manager gets to answer a full screen request
+}  // namespace
+
+void clsWindowUtil::SetFullScreen(WindowHandle hwnd, bool blnFullScreen) {
+  QWidget *window = widgetOf(hwnd)->window();
+  if (blnFullScreen) {
+    if (window->isFullScreen()) return;
+    const QRect normal = window->geometry();
+    window->setWindowState((window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) |
+                           Qt::WindowFullScreen);
+    // A window manager answers by giving the window its screen. Without one nothing happens: cover
+    // the screen ourselves and remember where the window was.
+    QPointer<QWidget> guard(window);
+    QTimer::singleShot(kAnswerWaitMs, window, [guard, normal] {
+      if (!guard || !guard->isFullScreen() || !guard->isVisible()) return;
+      QScreen *screen = guard->screen();
+      if (!screen || guard->frameGeometry() == screen->geometry()) return;
+      guard->setProperty(kCoveredBy, normal);
+      guard->setGeometry(screen->geometry());
+    });
+  } else {
+    const QVariant covered = window->property(kCoveredBy);
+    window->setProperty(kCoveredBy, QVariant());
+    window->setWindowState(window->windowState() & ~Qt::WindowFullScreen);
+    if (covered.isValid()) window->setGeometry(covered.toRect());
+  }
 }
 
 void clsWindowUtil::PlaceCursor(WindowHandle hwnd, int32_t x, int32_t y) {
