@@ -7,6 +7,7 @@
 #include <QWindow>
 #include <cmath>
 
+#include "outside/windowutil.h"
 #include "platform/win/metrics.h"
 
 namespace ombrix {
@@ -46,7 +47,7 @@ void applyPendingOuterGeometry(QWidget *window) {
 int32_t windowStateCode(const QWidget *window) {
   if (window->isMinimized()) return 1;
   // Full screen is a maximized window that also covers the panels.
-  if (window->isMaximized() || window->isFullScreen()) return 2;
+  if (window->isMaximized() || window->isFullScreen() || isFullScreenRequested(window)) return 2;
   return 0;
 }
 

@@ -1,6 +1,9 @@
 #include "outside/windowutil.h"
 
+#include <QCoreApplication>
 #include <QCursor>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QEvent>
 #include <QPointer>
 #include <QScreen>
@@ -69,32 +72,64 @@ void clsWindowUtil::HideTitleBar(WindowHandle hwnd) {
 }
 
 namespace {
-const char *const kCoveredBy = "ombrixFullScreenCovered";  // geometry to return to after covering
+const char *const kFullScreen = "ombrixFullScreen";          // full screen asked for and not ended
+const char *const kNormalGeometry = "ombrixNormalGeometry";  // where the window was before
+const char *const kCovered = "ombrixFullScreenCovered";      // the screen was covered without a window manager
 constexpr int kAnswerWaitMs = 300;  // how long a window manager gets to answer a full screen request
+
+// A window whose frame was just changed is shown again asynchronously; a state request sent before
+// it is mapped can be lost between the program and the window manager. Wait (briefly) for it.
+void waitUntilExposed(QWidget *window) {
+  QWindow *handle = window->windowHandle();
+  if (!window->isVisible() || !handle) return;
+  QElapsedTimer clock;
+  clock.start();
+  while (!handle->isExposed() && clock.elapsed() < 1000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(2);
+  }
+}
 }  // namespace
+
+bool isFullScreenRequested(const QWidget *window) {
+  return window && window->window()->property(kFullScreen).toBool();
+}
 
 void clsWindowUtil::SetFullScreen(WindowHandle hwnd, bool blnFullScreen) {
   QWidget *window = widgetOf(hwnd)->window();
   if (blnFullScreen) {
-    if (window->isFullScreen()) return;
-    const QRect normal = window->geometry();
+    if (window->property(kFullScreen).toBool()) return;
+    window->setProperty(kFullScreen, true);
+    window->setProperty(kNormalGeometry, window->geometry());
+    waitUntilExposed(window);
     window->setWindowState((window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) |
                            Qt::WindowFullScreen);
     // A window manager answers by giving the window its screen. Without one nothing happens: cover
-    // the screen ourselves and remember where the window was.
+    // the screen directly.
     QPointer<QWidget> guard(window);
-    QTimer::singleShot(kAnswerWaitMs, window, [guard, normal] {
-      if (!guard || !guard->isFullScreen() || !guard->isVisible()) return;
+    QTimer::singleShot(kAnswerWaitMs, window, [guard] {
+      if (!guard || !guard->property(kFullScreen).toBool() || !guard->isVisible()) return;
       QScreen *screen = guard->screen();
       if (!screen || guard->frameGeometry() == screen->geometry()) return;
-      guard->setProperty(kCoveredBy, normal);
+      guard->setProperty(kCovered, true);
       guard->setGeometry(screen->geometry());
     });
   } else {
-    const QVariant covered = window->property(kCoveredBy);
-    window->setProperty(kCoveredBy, QVariant());
+    const bool wasRequested = window->property(kFullScreen).toBool();
+    const QRect normal = window->property(kNormalGeometry).toRect();
+    window->setProperty(kFullScreen, QVariant());
+    window->setProperty(kCovered, QVariant());
     window->setWindowState(window->windowState() & ~Qt::WindowFullScreen);
-    if (covered.isValid()) window->setGeometry(covered.toRect());
+    if (!wasRequested || !normal.isValid()) return;
+    // A window manager gives the window its size back; without one it keeps covering the screen.
+    QPointer<QWidget> guard(window);
+    const auto restore = [guard, normal] {
+      if (!guard || guard->property(kFullScreen).toBool() || guard->isFullScreen()) return;
+      QScreen *screen = guard->screen();
+      if (screen && guard->frameGeometry() == screen->geometry()) guard->setGeometry(normal);
+    };
+    restore();
+    QTimer::singleShot(kAnswerWaitMs, window, restore);
   }
 }
 

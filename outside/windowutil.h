@@ -8,6 +8,8 @@
 
 #include "platform/win/window.h"
 
+class QWidget;
+
 namespace ombrix {
 
 class clsWindowUtil {
@@ -28,5 +30,9 @@ class clsWindowUtil {
   // the reference window while that exists. The tie ends by itself when the reference goes.
   void AttachToReferenceWindow(WindowHandle hwnd, WindowHandle hwndReference);
 };
+
+// Whether full screen was asked for the window (and not ended). The window system may still be
+// answering, or (without a window manager) never report the state at all.
+bool isFullScreenRequested(const QWidget *window);
 
 }  // namespace ombrix

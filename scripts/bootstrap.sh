@@ -8,6 +8,8 @@ PACKAGES=(
   libvips-dev libvips-tools libtiff-dev libjpeg62-turbo-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth poppler-utils imagemagick x11-apps fonts-dejavu-core
+  # the full screen test on a real X server: a light window manager and xprop
+  openbox x11-utils
 )
 
 missing=()
