@@ -830,8 +830,12 @@ void frmImageViewer::EntireScreen(bool blnIsEntireScreen) {
     step([&] { ab1_->recalcLayout(); });
     step([&] { picToolbar_->update(); });
     if (mblnStatusbarVisible) step([&] { sb_->Refresh(); });
-    step([&] { mobjWindowUtil->SetFullScreen(ombrix::windowHandle(this), false); });
-    step([&] { applyWindowStateCode(this, 0); });
+    // Only a view that was full screen goes back to a normal window: the explorer's Single View asks
+    // for this on every opening, and a viewer the user maximized stays maximized.
+    if (wasEntireScreen) {
+      step([&] { mobjWindowUtil->SetFullScreen(ombrix::windowHandle(this), false); });
+      step([&] { applyWindowStateCode(this, 0); });
+    }
     ShowViewerCaption();
     ArrangeViewer();
     // Back in a normal window, the window follows the picture again.
