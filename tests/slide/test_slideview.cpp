@@ -92,6 +92,11 @@ TEST_F(SlideView, DialogOpensWithTheDefaultsAndStartsAtTheSecondItem) {
   EXPECT_EQ(d.cboInterval()->currentText(), "1 sec");
   EXPECT_EQ(d.cboSequence()->currentText(), "Normal");
   EXPECT_TRUE(d.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_FALSE(d.windowFlags().testFlag(Qt::WindowMinimizeButtonHint)) << d.windowFlags();
+  EXPECT_FALSE(d.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_EQ(d.size(), QSize(230, 121));  // 3450 × 1815 twips
+  EXPECT_TRUE(d.cboSequence()->isEditable());
+  EXPECT_FALSE(d.cboInterval()->isEditable());
   EXPECT_EQ(v->ItemSelected(), 1);
   QSignalSpy started(v, &frmImageViewer::AutoShowStarted);
   QTest::mouseClick(d.cmdStart(), Qt::LeftButton);
@@ -300,6 +305,19 @@ TEST_F(FullScreen, CoversTheScreenWithoutBarsAndShowsTheNameStrip) {
   EXPECT_FALSE(v->windowFlags().testFlag(Qt::FramelessWindowHint));
   EXPECT_TRUE(v->windowTitle().endsWith("/3.png"));
   EXPECT_FALSE(v->ab1()->tool("bandToolbar", "toolEntireScreen")->checked());
+}
+
+TEST_F(FullScreen, ARunningShowGoesOnInFullScreenView) {
+  start(0, 0);
+  ASSERT_TRUE(v->AutoShowRunning());
+  QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : v->pb1();
+  QTest::keyClick(focus, Qt::Key_Tab);
+  ASSERT_TRUE(v->IsEntireScreen());
+  EXPECT_TRUE(v->AutoShowRunning());
+  const auto *strip = qobject_cast<QLabel *>(v->TitleStrip());
+  const QString first = strip->text();
+  QTRY_VERIFY_WITH_TIMEOUT(strip->text() != first, 3000);
+  EXPECT_TRUE(v->AutoShowRunning());
 }
 
 TEST_F(FullScreen, NameStripOnlyWithTheOptionAndStatusBarOnlyWhenItWasOn) {
