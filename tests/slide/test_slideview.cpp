@@ -434,3 +434,36 @@ TEST_F(SlideView, CommandsOnTheSelectionDoNothingWithoutOne) {
   Q_EMIT e->Thumb()->ImgListItemSelected(1);
   EXPECT_TRUE(e->Commands().allowed("toolView"));
 }
+
+TEST_F(SlideView, StartedFromTheViewer) {
+  Q_EMIT e->Thumb()->ImgListItemSelected(2);
+  Q_EMIT e->Thumb()->ImgListDblClick();
+  ASSERT_TRUE(v->isVisible());
+  v->RunTool("bandToolbar", "toolAutoShow");
+  frmAutoShowSetting *d = AutoShowSettingDialog();
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->parentWidget(), v);
+  EXPECT_EQ(d->cboInterval()->currentText(), "1 sec");  // the explorer filled it
+  d->setSequence(1);
+  QTest::mouseClick(d->cmdStart(), Qt::LeftButton);
+  EXPECT_TRUE(v->AutoShowRunning());
+  EXPECT_EQ(v->ItemSelected(), 2);  // Inverse from item 3
+  EXPECT_EQ(e->AutoShowSequence(), 1);
+}
+
+TEST(SlideViewWithoutExplorer, NobodyFillsTheDialogSoTheShowHasOnlyItsFirstStep) {
+  QTemporaryDir dir;
+  makePictures(dir.path(), 3);
+  Main({dir.filePath("1.png")});  // started with a file: the explorer is not loaded
+  frmImageViewer &v = ImageViewer();
+  ASSERT_FALSE(isExplorerLoaded());
+  v.RunTool("bandView", "toolAutoShow");
+  frmAutoShowSetting *d = AutoShowSettingDialog();
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->cboInterval()->currentIndex(), -1);
+  QTest::mouseClick(d->cmdStart(), Qt::LeftButton);
+  EXPECT_FALSE(v.AutoShowTimerActive());
+  EXPECT_EQ(v.ItemSelected(), 1);  // no sequence chosen: the step keeps the item
+  EXPECT_FALSE(isExplorerLoaded());
+  resetProgramState();
+}
