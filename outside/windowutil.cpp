@@ -119,6 +119,7 @@ void clsWindowUtil::SetFullScreen(WindowHandle hwnd, bool blnFullScreen) {
     const QRect normal = window->property(kNormalGeometry).toRect();
     window->setProperty(kFullScreen, QVariant());
     window->setProperty(kCovered, QVariant());
+    waitUntilExposed(window);
     window->setWindowState(window->windowState() & ~Qt::WindowFullScreen);
     if (!wasRequested || !normal.isValid()) return;
     // A window manager gives the window its size back; without one it keeps covering the screen.

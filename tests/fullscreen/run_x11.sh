@@ -17,19 +17,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number nobody uses.
-display=""
-for n in $(seq 90 140); do
-  if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then display=":$n"; break; fi
-done
-[[ -n "$display" ]] || { echo "skipped: no free X display number"; exit 77; }
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display number itself and writes it to descriptor 3 (two runs at once never
+# share a server).
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 1 100); do
-  DISPLAY="$display" xprop -root >/dev/null 2>&1 && break
+display=""
+for _ in $(seq 1 200); do
+  if [[ -s "$work/display" ]]; then display=":$(head -n1 "$work/display" | tr -d '[:space:]')"; break; fi
   sleep 0.05
 done
-DISPLAY="$display" xprop -root >/dev/null 2>&1 || { echo "skipped: Xvfb did not start"; cat "$work/xvfb.log"; exit 77; }
+[[ -n "$display" ]] && DISPLAY="$display" xprop -root >/dev/null 2>&1 ||
+  { echo "skipped: Xvfb did not start"; cat "$work/xvfb.log"; exit 77; }
 
 if [[ "$wm" != none ]]; then
   DISPLAY="$display" "$wm" >"$work/wm.log" 2>&1 &

@@ -104,6 +104,7 @@ TEST(FullScreenX11, CoversTheWholeScreenWithThePictureAndTheNameStrip) {
   EXPECT_TRUE(v.picToolbar()->isVisible());
   EXPECT_FALSE(strip->isVisible());
   EXPECT_TRUE(v.windowTitle().endsWith(QStringLiteral("/sunset.png")));
-  if (expectWindowManager()) EXPECT_FALSE(netWmState(&v).contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN")));
+  if (expectWindowManager())
+    QTRY_VERIFY_WITH_TIMEOUT(!netWmState(&v).contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN")), 5000);
   resetProgramState();
 }
