@@ -15,7 +15,7 @@ namespace bands {
 class Tool;
 }
 
-// Key codes of the picture box's KeyboardDown, by name.
+// Key codes of the picture box's KeyboardDown and the thumbnail list's key press, by name.
 namespace keys {
 inline constexpr int16_t Tab = 9;
 inline constexpr int16_t Enter = 13;
@@ -30,6 +30,13 @@ inline constexpr int16_t Up = 38;
 inline constexpr int16_t Right = 39;
 inline constexpr int16_t Down = 40;
 }  // namespace keys
+
+// Mouse button codes of the picture box's and the thumbnail list's mouse events.
+namespace buttons {
+inline constexpr int16_t Left = 1;
+inline constexpr int16_t Right = 2;
+inline constexpr int16_t Middle = 4;
+}  // namespace buttons
 
 class CommandTable {
  public:

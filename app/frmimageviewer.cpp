@@ -715,10 +715,12 @@ bool frmImageViewer::openForShow(int32_t item, QString &reason) {
 }
 
 void frmImageViewer::AutoShowStep() {
+  QElapsedTimer stepClock;
+  stepClock.start();
   const int32_t count = mobjFileLists ? mobjFileLists->Count() : 0;
   if (count == 0) {
     StopAutoShow();
-    Q_EMIT AutoShowStepped(0);
+    Q_EMIT AutoShowStepped(0, stepClock.nsecsElapsed());
     return;
   }
   if (mlngItemSelected == 0) mlngItemSelected = 1;
@@ -739,7 +741,7 @@ void frmImageViewer::AutoShowStep() {
       step([&] { sb_->setCaptionMain(QStringLiteral("Skipped ") + skipped.join(QStringLiteral(", "))); });
       ui::messageBox(QStringLiteral("Slide view stopped: none of its files can be shown."), ui::mbExclamation,
                      QStringLiteral("Notice"), this);
-      Q_EMIT AutoShowStepped(0);
+      Q_EMIT AutoShowStepped(0, stepClock.nsecsElapsed());
       return;
     }
     // The show goes on with the next file in its direction that this step has not tried.
@@ -754,7 +756,11 @@ void frmImageViewer::AutoShowStep() {
                           (r ? fileSummaryText(*r) : QString()));
     });
   }
-  Q_EMIT AutoShowStepped(item);
+  // Painted now: when decoding falls behind the interval, the ticks come back to back and a paint
+  // left for later would never show the picture.
+  step([&] { pb1_->repaint(); });
+  qCInfo(lcTiming) << "slide step to item" << item << "took" << stepClock.elapsed() << "ms";
+  Q_EMIT AutoShowStepped(item, stepClock.nsecsElapsed());
 }
 
 void frmImageViewer::StopAutoShow() {
@@ -1095,10 +1101,10 @@ void frmImageViewer::buildCommands() {
 void frmImageViewer::onMouseDown(int16_t &button, int16_t &, float &, float &) {
   mintLastButton = button;
   StopAutoShow();
-  if (button == 2) {
+  if (button == buttons::Right) {
     if (mblnMagnifyGlass) MagnifierOff();
     else step([&] { ab1_->band(QStringLiteral("bandPopup"))->popupAtPointer(); });
-  } else if (button == 4) {
+  } else if (button == buttons::Middle) {
     EntireScreen(!mblnEntireScreen);
   }
 }
@@ -1106,7 +1112,7 @@ void frmImageViewer::onMouseDown(int16_t &button, int16_t &, float &, float &) {
 void frmImageViewer::onMouseDblClick() {
   if (mblnMagnifyGlass) return;
   StopAutoShow();
-  if (mintLastButton == 1) ReturnToBrowser();
+  if (mintLastButton == buttons::Left) ReturnToBrowser();
 }
 
 void frmImageViewer::onWheel(int32_t delta) {

@@ -115,8 +115,9 @@ class frmImageViewer : public QMainWindow {
 
  Q_SIGNALS:
   void AutoShowStarted();
-  // A slide view step has ended: the item shown (0 when nothing could be shown).
-  void AutoShowStepped(int32_t item);
+  // A slide view step has ended: the item shown (0 when nothing could be shown) and how long the
+  // step took, in nanoseconds.
+  void AutoShowStepped(int32_t item, qint64 nsecs);
   void ExitRasterViewerAction();
   // Raised when the clean-up has run (once per window).
   void CleanedUp();

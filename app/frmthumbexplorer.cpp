@@ -197,10 +197,10 @@ void frmThumbExplorer::LoadExplorer() {
     if (mobjFileLists && mobjFileLists->Count() > 0) OpenSelectedInViewer(mlngSelectedIndex);
   });
   connect(mobjThumb.get(), &clsThumbnailBrowser::ImgListKeyPress, this, [this](int &key) {
-    if (key == 13 && mobjFileLists && mobjFileLists->Count() > 0) OpenSelectedInViewer(mlngSelectedIndex);
+    if (key == keys::Enter && mobjFileLists && mobjFileLists->Count() > 0) OpenSelectedInViewer(mlngSelectedIndex);
   });
   connect(mobjThumb.get(), &clsThumbnailBrowser::ImgListMouseDown, this, [this](int button, int, float, float) {
-    if (button == 2) step([&] { ab1_->band(QStringLiteral("bandPopup"))->popupAtPointer(); });
+    if (button == buttons::Right) step([&] { ab1_->band(QStringLiteral("bandPopup"))->popupAtPointer(); });
     step([&] { mobjThumb->ImgListSetFocus(); });
   });
   step([&] { mobjResizeLimit->StartHook(ombrix::windowHandle(this)); });

@@ -74,12 +74,17 @@ void measure(frmImageViewer &v, int16_t intervalIndex, int ticks) {
       waiting = false;
     }
   });
-  QObject::connect(&v, &frmImageViewer::AutoShowStepped, &poll, [&](int32_t item) {
-    steps.push_back(Step{clock.nsecsElapsed(), -1, item});
-    if (qEnvironmentVariableIsSet("BENCH_DEBUG"))
-      std::fprintf(stderr, "step %d at %.0f ms cache %lld MB queued %d pending %d visible %d %dx%d window %dx%d\n", item, clock.nsecsElapsed() / 1e6, (long long)(PagePrefetch::instance().cachedBytes() >> 20), PagePrefetch::instance().pending(),
-                   view->decodePending(), view->isVisible(), view->width(), view->height(), v.width(), v.height());
+  QObject::connect(&v, &frmImageViewer::AutoShowStepped, &poll, [&](int32_t item, qint64 took) {
+    const qint64 now = clock.nsecsElapsed();
+    Step s{now - took, -1, item};
+    // The step paints its picture before it ends; it is complete unless rows are still decoding.
+    if (!view->decodePending() && paints.lastPaint >= s.started) s.complete = paints.lastPaint;
+    steps.push_back(s);
     waiting = false;
+    if (qEnvironmentVariableIsSet("BENCH_DEBUG"))
+      std::fprintf(stderr, "step %d at %.0f ms took %.0f ms, cache %lld MB, queued %d, rows pending %d\n", item,
+                   s.started / 1e6, took / 1e6, (long long)(PagePrefetch::instance().cachedBytes() >> 20),
+                   PagePrefetch::instance().pending(), view->decodePending());
   });
 
   PagePrefetch::instance().clear();
