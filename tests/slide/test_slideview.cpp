@@ -443,7 +443,7 @@ TEST_F(SlideView, StartedFromTheViewer) {
   frmAutoShowSetting *d = AutoShowSettingDialog();
   ASSERT_TRUE(d);
   EXPECT_EQ(d->parentWidget(), v);
-  EXPECT_EQ(d->cboInterval()->currentText(), "1 sec");  // the explorer filled it
+  EXPECT_EQ(d->cboInterval()->currentIndex(), e->AutoShowInterval());  // the explorer filled it
   d->setSequence(1);
   QTest::mouseClick(d->cmdStart(), Qt::LeftButton);
   EXPECT_TRUE(v->AutoShowRunning());
