@@ -32,6 +32,7 @@
 #include "platform/bands/bandcontrol.h"
 #include "platform/bands/windowbands.h"
 #include "platform/rasterview/pageprefetch.h"
+#include "platform/rasterview/rasterview.h"
 #include "platform/runtime/componenterror.h"
 #include "platform/ui/dialogs.h"
 #include "platform/win/metrics.h"
@@ -94,7 +95,7 @@ frmImageViewer::frmImageViewer(QWidget *parent) : QMainWindow(parent) {
   tmrUnload.setInterval(50);
   connect(&tmrUnload, &QTimer::timeout, this, [] { UnloadViewer(); });
   tmrAutoShow.setTimerType(Qt::PreciseTimer);
-  connect(&tmrAutoShow, &QTimer::timeout, this, &frmImageViewer::AutoShowStep);
+  connect(&tmrAutoShow, &QTimer::timeout, this, &frmImageViewer::AutoShowTick);
 
   connect(ab1_, &bands::BandControl::ToolClick, this, &frmImageViewer::onToolClick);
   connect(ab1_, &bands::BandControl::BandOpen, this, &frmImageViewer::onBandOpen);
@@ -761,6 +762,15 @@ void frmImageViewer::AutoShowStep() {
   step([&] { pb1_->repaint(); });
   qCInfo(lcTiming) << "slide step to item" << item << "took" << stepClock.elapsed() << "ms";
   Q_EMIT AutoShowStepped(item, stepClock.nsecsElapsed());
+}
+
+void frmImageViewer::AutoShowTick() {
+  // A picture still being completed in the background is shown whole before the show moves on:
+  // with files that take longer than the interval to decode, the show slows down to what the
+  // machine decodes instead of showing only the top rows of every picture (and starting yet another
+  // decode that holds up the one decoding ahead).
+  if (pb1_->LEAD1() && pb1_->LEAD1()->decodePending()) return;
+  AutoShowStep();
 }
 
 void frmImageViewer::StopAutoShow() {

@@ -81,6 +81,8 @@ class frmImageViewer : public QMainWindow {
   // step (also each tick of the show's timer); stops a running show.
   void StartAutoShow(int16_t intInterval, int16_t intSequence);
   void AutoShowStep();
+  // A tick of the show's timer: the next step, unless the picture shown is still being completed.
+  void AutoShowTick();
   void StopAutoShow();
   bool AutoShowRunning() const { return mblnAutoShowRunning; }
   int16_t AutoShowSequence() const { return mintAutoShowSequence; }

@@ -20,6 +20,7 @@
 #include "filedata/filerecords.h"
 #include "picbox/ctlpicbox.h"
 #include "platform/bands/bandcontrol.h"
+#include "platform/rasterview/rasterview.h"
 #include "platform/ui/dialogs.h"
 #include "settings/clsappsettings.h"
 #include "statusbar/ctrstatusbar.h"
@@ -198,6 +199,28 @@ TEST_F(SlideView, ClicksStopTheShowKeysAndWheelDoNot) {
   Q_EMIT v->pb1()->KeyboardDown(27, 0);  // Esc
   EXPECT_FALSE(v->AutoShowRunning());
   EXPECT_TRUE(e->isVisible());
+}
+
+TEST_F(SlideView, ATickWaitsForThePictureShownToBeComplete) {
+  // Large JPEG pages are shown from their top rows first and completed in the background.
+  QTemporaryDir big;
+  for (int i = 1; i <= 3; ++i) {
+    QImage image(4000, 2400, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(i * 90, 180, 200));
+    ASSERT_TRUE(image.save(QDir(big.path()).filePath(QStringLiteral("big%1.jpg").arg(i)), "JPEG", 85));
+  }
+  e->FolderTreeNodeSelect(big.path());
+  ASSERT_EQ(e->FileLists()->Count(), 3);
+  v->GetFileLists(e->FileLists());
+  v->setItemSelected(1);
+  v->StartAutoShow(0, 0);
+  ASSERT_EQ(v->ItemSelected(), 2);
+  ASSERT_TRUE(v->pb1()->LEAD1()->decodePending());
+  v->AutoShowTick();  // the picture is not whole yet: the show waits
+  EXPECT_EQ(v->ItemSelected(), 2);
+  QTRY_VERIFY_WITH_TIMEOUT(!v->pb1()->LEAD1()->decodePending(), 10000);
+  v->AutoShowTick();
+  EXPECT_EQ(v->ItemSelected(), 3);
 }
 
 TEST_F(SlideView, OneItemReopensAtEveryStep) {
