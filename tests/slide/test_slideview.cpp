@@ -108,6 +108,7 @@ TEST_F(SlideView, DialogOpensWithTheDefaultsAndStartsAtTheSecondItem) {
   EXPECT_TRUE(v->AutoShowRunning());
   EXPECT_TRUE(v->AutoShowTimerActive());
   EXPECT_EQ(v->AutoShowTimerInterval(), 1000);
+  v->StopAutoShow();  // the steps below are the test's own, not the timer's
   EXPECT_EQ(steps(6), (QList<int32_t>{2, 3, 4, 5, 1, 2}));
   EXPECT_EQ(shownName(*v), "2.png");
 }
@@ -165,7 +166,7 @@ TEST_F(SlideView, ChoiceIsKeptAfterStartNotAfterCancelAndAcrossARestart) {
 }
 
 TEST_F(SlideView, ClicksStopTheShowKeysAndWheelDoNot) {
-  start(3, 0);
+  start(12, 0);  // 30 s: no tick of the timer comes between the test's own steps
   ASSERT_EQ(v->ItemSelected(), 2);
   Q_EMIT v->pb1()->KeyboardDown(39, 0);  // Right
   int32_t delta = -120;
@@ -182,7 +183,7 @@ TEST_F(SlideView, ClicksStopTheShowKeysAndWheelDoNot) {
   EXPECT_FALSE(v->AutoShowTimerActive());
 
   // Mouse-down, click and double click each stop it; so does the return to the explorer.
-  const auto restart = [&] { v->StartAutoShow(3, 0); ASSERT_TRUE(v->AutoShowRunning()); };
+  const auto restart = [&] { v->StartAutoShow(12, 0); ASSERT_TRUE(v->AutoShowRunning()); };
   restart();
   int16_t button = 4, shift = 0;
   float x = 0, y = 0;
@@ -213,7 +214,7 @@ TEST_F(SlideView, ATickWaitsForThePictureShownToBeComplete) {
   ASSERT_EQ(e->FileLists()->Count(), 3);
   v->GetFileLists(e->FileLists());
   v->setItemSelected(1);
-  v->StartAutoShow(0, 0);
+  v->StartAutoShow(12, 0);  // 30 s: the ticks below are the test's own
   ASSERT_EQ(v->ItemSelected(), 2);
   ASSERT_TRUE(v->pb1()->LEAD1()->decodePending());
   v->AutoShowTick();  // the picture is not whole yet: the show waits
@@ -228,7 +229,7 @@ TEST_F(SlideView, OneItemReopensAtEveryStep) {
   makePictures(one.path(), 1);
   e->FolderTreeNodeSelect(one.path());
   QSignalSpy opens(v->pb1(), &ctlPicBox::BeforeFileOpen);
-  start(3, 0);
+  start(12, 0);
   v->AutoShowStep();
   v->AutoShowStep();
   EXPECT_EQ(v->ItemSelected(), 1);
@@ -248,7 +249,7 @@ TEST_F(SlideView, EmptyListIsRefusedWithAMessage) {
 }
 
 TEST_F(SlideView, FilesThatGoAwayOrBreakAreSkippedAndTheShowGoesOn) {
-  start(3, 0);
+  start(12, 0);
   ASSERT_EQ(v->ItemSelected(), 2);
   ASSERT_TRUE(QFile::remove(dir.filePath("3.png")));
   QFile broken(dir.filePath("4.png"));
