@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # run_x11.sh WM PROGRAM SCREENSHOT — starts a private Xvfb (and the window manager WM unless it is
 # "none"), runs PROGRAM on it with the xcb platform, and ends what it started.
-# Exit 77 (skipped) when Xvfb or the window manager is missing or cannot start.
+# Exit 77 (skipped) when Xvfb is missing or cannot start.
 set -uo pipefail
 wm="$1" program="$2" shot="$3"
 command -v Xvfb >/dev/null || { echo "skipped: Xvfb is not installed"; exit 77; }
-command -v xprop >/dev/null || { echo "skipped: xprop (x11-utils) is not installed"; exit 77; }
-if [[ "$wm" != none ]] && ! command -v "$wm" >/dev/null; then echo "skipped: $wm is not installed"; exit 77; fi
+# The rest is installed by scripts/bootstrap.sh: missing, it is a failure, not a reason to skip.
+command -v xprop >/dev/null || { echo "xprop (x11-utils) is not installed: run scripts/bootstrap.sh"; exit 1; }
+if [[ "$wm" != none ]] && ! command -v "$wm" >/dev/null; then
+  echo "$wm is not installed: run scripts/bootstrap.sh"
+  exit 1
+fi
 
 work="$(mktemp -d)"
 pids=()
@@ -37,7 +41,7 @@ if [[ "$wm" != none ]]; then
     sleep 0.05
   done
   DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" ||
-    { echo "skipped: $wm did not start"; cat "$work/wm.log"; exit 77; }
+    { echo "$wm did not start"; cat "$work/wm.log"; exit 1; }
 fi
 
 DISPLAY="$display" QT_QPA_PLATFORM=xcb OMBRIX_REGISTRY="$work/registry.sqlite" XDG_RUNTIME_DIR="$work" \
