@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 #include <QElapsedTimer>
 #include <QTextBrowser>
+#include <QScopeGuard>
 #include <QScreen>
 #include <cmath>
 #include <optional>
@@ -443,16 +444,17 @@ void frmImageViewer::FileOpenSelected(int32_t lngItemSelected) {
 
 void frmImageViewer::prefetchNeighbours() {
   // The files the next steps show are decoded in the background meanwhile; anything else still
-  // queued or cached is dropped. A running slide view decodes ahead in its own order (a random
-  // order's next pick is drawn one step ahead for this), otherwise the next and previous files.
+  // queued or cached is dropped. A running slide view decodes the next two files of its own order
+  // (a random order's picks are drawn ahead for this), otherwise the next and previous files.
   step([&] {
     if (!mobjFileLists) return;
     const int32_t count = mobjFileLists->Count();
     QList<int32_t> ahead;
-    if (mblnAutoShowRunning) {
+    if (mblnAutoShowRunning && mintAutoShowSequence == kSlideRandom) {
+      ahead << mSlideOrder.plannedPicks(count, 2);
+    } else if (mblnAutoShowRunning) {
       const int32_t next = mSlideOrder.peek(mlngItemSelected, count, mintAutoShowSequence);
-      ahead << next;
-      if (mintAutoShowSequence != kSlideRandom) ahead << mSlideOrder.peek(next, count, mintAutoShowSequence);
+      ahead << next << mSlideOrder.peek(next, count, mintAutoShowSequence);
     } else {
       ahead << WrapIndex(mlngItemSelected, count, +1) << WrapIndex(mlngItemSelected, count, -1);
     }
@@ -718,6 +720,8 @@ bool frmImageViewer::openForShow(int32_t item, QString &reason) {
 void frmImageViewer::AutoShowStep() {
   QElapsedTimer stepClock;
   stepClock.start();
+  mblnAutoShowStepping = true;
+  const auto stepped = qScopeGuard([this] { mblnAutoShowStepping = false; });
   const int32_t count = mobjFileLists ? mobjFileLists->Count() : 0;
   if (count == 0) {
     StopAutoShow();
@@ -727,6 +731,18 @@ void frmImageViewer::AutoShowStep() {
   if (mlngItemSelected == 0) mlngItemSelected = 1;
   const int16_t sequence = mintAutoShowSequence;
   int32_t item = mSlideOrder.next(mlngItemSelected, count, sequence);
+  // A random pick of the picture already shown keeps it on the screen: decoding it again would only
+  // hold up the decode of the next pick.
+  if (sequence == kSlideRandom && item == mlngItemSelected && mblnLastOpenOk && pb1_->IsBitmapLoaded() &&
+      isVisible()) {
+    const auto r = currentRecord();
+    const QString path = r ? (r->CacheFileName.isEmpty() ? r->FileName : r->CacheFileName) : QString();
+    if (r && pb1_->CurrentFileName() == path && QFileInfo::exists(path)) {
+      prefetchNeighbours();
+      Q_EMIT AutoShowStepped(item, stepClock.nsecsElapsed());
+      return;
+    }
+  }
   QStringList skipped;
   QString reason;
   QList<int32_t> tried;
@@ -770,6 +786,9 @@ void frmImageViewer::AutoShowTick() {
   // machine decodes instead of showing only the top rows of every picture (and starting yet another
   // decode that holds up the one decoding ahead).
   if (pb1_->LEAD1() && pb1_->LEAD1()->decodePending()) return;
+  // A step processes pending events while it opens its file (the waits between visual steps); a
+  // tick that comes meanwhile is not a step inside that step.
+  if (mblnAutoShowStepping) return;
   AutoShowStep();
 }
 

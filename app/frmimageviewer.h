@@ -202,6 +202,7 @@ class frmImageViewer : public QMainWindow {
   QTimer tmrUnload;
   QTimer tmrAutoShow;
   int16_t mintAutoShowSequence = 0;
+  bool mblnAutoShowStepping = false;
   SlideOrder mSlideOrder;
   // The last open: whether the page reached the picture box, and why not.
   bool mblnLastOpenOk = true;

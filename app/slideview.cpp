@@ -52,7 +52,22 @@ SlideOrder::SlideOrder(uint32_t seed) : engine_(seed) {}
 
 void SlideOrder::reseed(uint32_t seed) {
   engine_.seed(seed);
-  planned_ = 0;
+  planned_.clear();
+}
+
+void SlideOrder::plan(int32_t count, size_t n) {
+  // Picks drawn for a list of another length do not fit this one.
+  if (plannedCount_ != count) {
+    planned_.clear();
+    plannedCount_ = count;
+  }
+  while (planned_.size() < n) planned_.push_back(pick(count));
+}
+
+QList<int32_t> SlideOrder::plannedPicks(int32_t count, int n) {
+  if (count < 1 || n < 1) return {};
+  plan(count, size_t(n));
+  return QList<int32_t>(planned_.begin(), planned_.begin() + n);
 }
 
 int32_t SlideOrder::pick(int32_t count) {
@@ -69,11 +84,8 @@ int32_t SlideOrder::peek(int32_t current, int32_t count, int16_t sequence) {
     case kSlideInverse:
       return wrap(current, count, -1);
     case kSlideRandom:
-      if (planned_ < 1 || planned_ > count || plannedCount_ != count) {
-        planned_ = pick(count);
-        plannedCount_ = count;
-      }
-      return planned_;
+      plan(count, 1);
+      return planned_.front();
     default:
       return current;
   }
@@ -81,7 +93,7 @@ int32_t SlideOrder::peek(int32_t current, int32_t count, int16_t sequence) {
 
 int32_t SlideOrder::next(int32_t current, int32_t count, int16_t sequence) {
   const int32_t item = peek(current, count, sequence);
-  if (sequence == kSlideRandom) planned_ = 0;  // the following pick is drawn by the next peek
+  if (sequence == kSlideRandom) planned_.pop_front();
   return item;
 }
 

@@ -2,8 +2,10 @@
 // random pick. Plain functions and one small class, so the windows only call them.
 #pragma once
 
+#include <QList>
 #include <QStringList>
 #include <cstdint>
+#include <deque>
 #include <random>
 
 namespace ombrix {
@@ -20,8 +22,8 @@ QStringList slideSequenceItems();
 
 // The order of a slide view. Normal and Inverse step from the item shown, wrapping at the ends;
 // Random picks every item with the same chance (repeats allowed); any other sequence keeps the
-// item. The random pick of the next step is drawn one step ahead (`planned`), so that the file it
-// names can be decoded before its tick.
+// item. Random picks are drawn ahead of their steps (`plannedPicks`), so that the files they name
+// can be decoded before their ticks.
 class SlideOrder {
  public:
   explicit SlideOrder(uint32_t seed = std::random_device{}());
@@ -33,14 +35,18 @@ class SlideOrder {
   // The item the step after `current` will show, without moving on (a random pick is drawn here
   // once and kept for next()).
   int32_t peek(int32_t current, int32_t count, int16_t sequence);
+  // The next `n` random picks, drawn now and kept for the steps that follow.
+  QList<int32_t> plannedPicks(int32_t count, int n);
   // A uniform pick among 1..count (count ≥ 1).
   int32_t pick(int32_t count);
-  // Forgets the planned random pick (a new show, or the list changed).
-  void reset() { planned_ = 0; }
+  // Forgets the planned random picks (a new show, or the list changed).
+  void reset() { planned_.clear(); }
 
  private:
+  void plan(int32_t count, size_t n);
+
   std::mt19937 engine_;
-  int32_t planned_ = 0;
+  std::deque<int32_t> planned_;
   int32_t plannedCount_ = 0;
 };
 

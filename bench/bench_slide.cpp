@@ -2,10 +2,11 @@
 // complete new picture on time — decoded whole (not only the rows shown first) and painted before
 // the next tick was due. A tick the timer never delivered (the program was busy) counts as late.
 //
-//   bench_slide DIR [--interval-index I ...] [--ticks N] [--normal-window]
+//   bench_slide DIR [--interval-index I ...] [--ticks N] [--normal-window] [--random]
 //
 // Interval indices are those of the settings dialog (0 = 0.1 s, 2 = 0.5 s); the default measures
-// 2 and then 0. The show runs full screen unless --normal-window is given. Run it on a display the
+// 2 and then 0. The show runs full screen unless --normal-window is given, in normal order unless
+// --random is (a random pick that shows the same picture again counts as not new). Run it on a display the
 // size of a real screen, e.g. xvfb-run -s '-screen 0 1920x1080x24' bench_slide DIR.
 #include <QApplication>
 #include <QDir>
@@ -48,7 +49,7 @@ struct Step {
   int32_t item = 0;
 };
 
-void measure(frmImageViewer &v, int16_t intervalIndex, int ticks) {
+void measure(frmImageViewer &v, int16_t intervalIndex, int16_t sequence, int ticks) {
   const int32_t interval = slideIntervalMilliseconds(intervalIndex);
   const qint64 intervalNs = qint64(interval) * 1000000;
   QElapsedTimer clock;
@@ -91,7 +92,7 @@ void measure(frmImageViewer &v, int16_t intervalIndex, int ticks) {
   v.setItemSelected(1);
   clock.start();
   poll.start();
-  v.StartAutoShow(intervalIndex, kSlideNormal);
+  v.StartAutoShow(intervalIndex, sequence);
   const qint64 end = qint64(ticks + 1) * intervalNs + intervalNs / 2;
   while (clock.nsecsElapsed() < end) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
   v.StopAutoShow();
@@ -118,9 +119,10 @@ void measure(frmImageViewer &v, int16_t intervalIndex, int ticks) {
   }
   int good = 0;
   for (int j = 1; j <= ticks; ++j) good += onTime[size_t(j)] ? 1 : 0;
-  std::printf("interval %5d ms: %3d of %d ticks showed a complete new picture on time (%.0f %%); "
+  std::printf("%s, interval %5d ms: %3d of %d ticks showed a complete new picture on time (%.0f %%); "
               "%d steps delivered, %d late; slowest step to complete picture %.0f ms\n",
-              interval, good, ticks, 100.0 * good / ticks, delivered, late, worst / 1e6);
+              sequence == kSlideRandom ? "random" : "normal", interval, good, ticks, 100.0 * good / ticks, delivered,
+              late, worst / 1e6);
   std::fflush(stdout);
 }
 
@@ -132,16 +134,18 @@ int main(int argc, char **argv) {
   QApplication app(argc, argv);
   const QStringList args = app.arguments();
   if (args.size() < 2) {
-    std::fprintf(stderr, "usage: bench_slide DIR [--interval-index I ...] [--ticks N] [--normal-window]\n");
+    std::fprintf(stderr, "usage: bench_slide DIR [--interval-index I ...] [--ticks N] [--normal-window] [--random]\n");
     return 2;
   }
   QList<int16_t> intervals;
   int ticks = 100;
   bool fullScreen = true;
+  int16_t sequence = kSlideNormal;
   for (int i = 2; i < args.size(); ++i) {
     if (args[i] == "--interval-index" && i + 1 < args.size()) intervals << int16_t(args[++i].toInt());
     else if (args[i] == "--ticks" && i + 1 < args.size()) ticks = std::max(1, args[++i].toInt());
     else if (args[i] == "--normal-window") fullScreen = false;
+    else if (args[i] == "--random") sequence = kSlideRandom;
   }
   if (intervals.isEmpty()) intervals = {2, 0};
 
@@ -169,7 +173,7 @@ int main(int argc, char **argv) {
   QElapsedTimer settle;
   settle.start();
   while (settle.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  for (const int16_t index : intervals) measure(v, index, ticks);
+  for (const int16_t index : intervals) measure(v, index, sequence, ticks);
   resetProgramState();
   return 0;
 }

@@ -69,6 +69,11 @@ TEST(SlideOrder, RandomPickIsDrawnOneStepAheadAndRepeatsAreAllowed) {
     item = next;
   }
   EXPECT_GT(repeats, 60);  // about a third of the steps show the same file again
+  // Picks drawn two steps ahead are the ones the steps then show.
+  const QList<int32_t> planned2 = order.plannedPicks(3, 2);
+  ASSERT_EQ(planned2.size(), 2);
+  EXPECT_EQ(order.next(item, 3, kSlideRandom), planned2[0]);
+  EXPECT_EQ(order.next(item, 3, kSlideRandom), planned2[1]);
   // A plan drawn for a longer list is not used once the list is shorter.
   for (int i = 0; i < 50; ++i) {
     order.reset();

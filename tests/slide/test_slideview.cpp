@@ -224,6 +224,26 @@ TEST_F(SlideView, ATickWaitsForThePictureShownToBeComplete) {
   EXPECT_EQ(v->ItemSelected(), 3);
 }
 
+TEST_F(SlideView, ARandomRepeatKeepsThePictureWithoutDecodingItAgain) {
+  QTemporaryDir one;
+  makePictures(one.path(), 1);
+  QSignalSpy opens(v->pb1(), &ctlPicBox::BeforeFileOpen);
+  // The viewer shows a file of another list: the show's first step must open its own.
+  v->GetFileLists(e->FileLists());
+  v->FileOpenSelected(1);
+  ASSERT_EQ(opens.count(), 1);
+  Q_EMIT v->pb1()->KeyboardDown(13, 0);  // back to the explorer
+  e->FolderTreeNodeSelect(one.path());
+  start(12, 2);  // Random over one file: every pick is a repeat
+  EXPECT_EQ(opens.count(), 2);
+  EXPECT_TRUE(v->windowTitle().endsWith(one.path() + "/1.png")) << v->windowTitle().toStdString();
+  v->AutoShowStep();
+  v->AutoShowStep();
+  EXPECT_EQ(opens.count(), 2);
+  EXPECT_EQ(v->ItemSelected(), 1);
+  EXPECT_TRUE(v->AutoShowRunning());
+}
+
 TEST_F(SlideView, OneItemReopensAtEveryStep) {
   QTemporaryDir one;
   makePictures(one.path(), 1);
