@@ -1,16 +1,21 @@
 #include "frmimageviewer.h"
+#include "app/windowprint.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QElapsedTimer>
 #include <QTextBrowser>
+#include <QScopeGuard>
 #include <QScreen>
 #include <cmath>
 #include <optional>
 
+#include "app/frmautoshowsetting.h"
 #include "app/frmproperty.h"
+#include "app/options.h"
 #include "app/frmthumbexplorer.h"
 #include "app/gotopage.h"
 #include "app/mdlmain.h"
@@ -29,6 +34,8 @@
 #include "platform/bands/bandcontrol.h"
 #include "platform/bands/windowbands.h"
 #include "platform/rasterview/pageprefetch.h"
+#include "platform/rasterview/rasterview.h"
+#include "platform/runtime/componenterror.h"
 #include "platform/runtime/errorlog.h"
 #include "platform/ui/dialogs.h"
 #include "platform/win/metrics.h"
@@ -81,7 +88,9 @@ frmImageViewer::frmImageViewer(QWidget *parent) : QMainWindow(parent) {
   sb_->setStyle(2);
   sb_->setCaptionMain(QString());
   ldTitle_ = new QLabel(pb1_);
-  ldTitle_->setStyleSheet(QStringLiteral("color: #00FFFF; background: transparent;"));
+  // Cyan text on a dark strip, so the name reads on light and dark pictures alike.
+  ldTitle_->setStyleSheet(QStringLiteral("color: #00FFFF; background: rgba(0, 0, 0, 160); padding: 2px 6px;"));
+  ldTitle_->setObjectName(QStringLiteral("ldTitle"));
   ldTitle_->hide();
 
   tmrCmdErr.setSingleShot(true);
@@ -89,6 +98,8 @@ frmImageViewer::frmImageViewer(QWidget *parent) : QMainWindow(parent) {
   tmrUnload.setSingleShot(true);
   tmrUnload.setInterval(50);
   connect(&tmrUnload, &QTimer::timeout, this, [] { UnloadViewer(); });
+  tmrAutoShow.setTimerType(Qt::PreciseTimer);
+  connect(&tmrAutoShow, &QTimer::timeout, this, &frmImageViewer::AutoShowTick);
 
   connect(ab1_, &bands::BandControl::ToolClick, this, &frmImageViewer::onToolClick);
   connect(ab1_, &bands::BandControl::BandOpen, this, &frmImageViewer::onBandOpen);
@@ -98,10 +109,11 @@ frmImageViewer::frmImageViewer(QWidget *parent) : QMainWindow(parent) {
   connect(pb1_, &ctlPicBox::AlignBestFitToWindowAfter, this, &frmImageViewer::UpdateZoomRatioTool);
   connect(pb1_, &ctlPicBox::ZoomWindowActionAfter, this, &frmImageViewer::UpdateZoomRatioTool);
   connect(pb1_, &ctlPicBox::MouseDown, this, &frmImageViewer::onMouseDown);
-  connect(pb1_, &ctlPicBox::MouseClick, this, &frmImageViewer::stopSlideView);
+  connect(pb1_, &ctlPicBox::MouseClick, this, &frmImageViewer::StopAutoShow);
   connect(pb1_, &ctlPicBox::MouseDblClick, this, &frmImageViewer::onMouseDblClick);
   connect(pb1_, &ctlPicBox::KeyboardDown, this, &frmImageViewer::onKeyboardDown);
   connect(pb1_, &ctlPicBox::MouseWheel, this, [this](int32_t &delta) { onWheel(delta); });
+  buildCommands();
 }
 
 frmImageViewer::~frmImageViewer() = default;
@@ -213,6 +225,7 @@ void frmImageViewer::Initialise() {
     if (mblnStatusbarVisible) sb_->Refresh();
   });
   step([&] { toolOf("bandView", "toolViewFilename")->setChecked(mblnFilenameVisible); });
+  step([&] { showOptionMarks(*ab1_); });
   mblnInitialised = true;
   ArrangeViewer();
   ldTitle_->hide();
@@ -239,6 +252,7 @@ void frmImageViewer::Initialise() {
 void frmImageViewer::CleanUpViewer() {
   if (mblnCleanedUp) return;
   mblnCleanedUp = true;
+  StopAutoShow();
   if (mblnMagnifyGlass) step([&] { MagnifierOff(); });
   clsAppSettings settings;
   step([&] { settings.Init(kCompanyName, kAppName); });
@@ -300,6 +314,14 @@ void frmImageViewer::ArrangeViewer() {
     placeTwips(pb1_, 0, top, w, std::max(0.0, height));
     sb_->setGeometry(0, client_->height() - sb_->height(), client_->width(), sb_->height());
   });
+  // The window reaches the screen's size after the request (a window manager answers later).
+  if (mblnEntireScreen && !ldTitle_->isHidden()) placeTitleStrip();
+}
+
+bool frmImageViewer::focusNextPrevChild(bool next) {
+  QWidget *focus = QApplication::focusWidget();
+  if (!focus || focus == pb1_ || pb1_->isAncestorOf(focus)) return false;
+  return QMainWindow::focusNextPrevChild(next);
 }
 
 void frmImageViewer::resizeEvent(QResizeEvent *event) {
@@ -387,6 +409,8 @@ void frmImageViewer::openItemPage() {
   if (!record) return;
   QString name = record->CacheFileName.isEmpty() ? record->FileName : record->CacheFileName;
   int32_t page = mlngPageCurrent;
+  mblnLastOpenOk = true;
+  mstrLastOpenError.clear();
   step([&] {
     pb1_->setGetInfoBeforeLoad(true);
     pb1_->FileOpenWithPage(name, page);
@@ -423,26 +447,37 @@ void frmImageViewer::FileOpenSelected(int32_t lngItemSelected) {
 }
 
 void frmImageViewer::prefetchNeighbours() {
-  // The files a next or previous step shows are decoded in the background meanwhile; anything else
-  // still queued or cached is dropped.
+  // The files the next steps show are decoded in the background meanwhile; anything else still
+  // queued or cached is dropped. A running slide view decodes the next two files of its own order
+  // (a random order's picks are drawn ahead for this), otherwise the next and previous files.
   step([&] {
     if (!mobjFileLists) return;
     const int32_t count = mobjFileLists->Count();
+    QList<int32_t> ahead;
+    if (mblnAutoShowRunning && mintAutoShowSequence == kSlideRandom) {
+      ahead << mSlideOrder.plannedPicks(count, 2);
+    } else if (mblnAutoShowRunning) {
+      const int32_t next = mSlideOrder.peek(mlngItemSelected, count, mintAutoShowSequence);
+      ahead << next << mSlideOrder.peek(next, count, mintAutoShowSequence);
+    } else {
+      ahead << WrapIndex(mlngItemSelected, count, +1) << WrapIndex(mlngItemSelected, count, -1);
+    }
+    const auto pathOf = [](const clsFileList &r) { return r.CacheFileName.isEmpty() ? r.FileName : r.CacheFileName; };
     QStringList keep;
-    if (const auto r = currentRecord()) keep << (r->CacheFileName.isEmpty() ? r->FileName : r->CacheFileName);
+    if (const auto r = currentRecord()) keep << pathOf(*r);
     QList<std::shared_ptr<clsFileList>> next;
-    for (const int32_t stepBy : {+1, -1}) {
-      const int32_t n = WrapIndex(mlngItemSelected, count, stepBy);
-      if (n == mlngItemSelected) continue;
+    QList<int32_t> seen;
+    for (const int32_t n : ahead) {
+      if (n == mlngItemSelected || n < 1 || n > count || seen.contains(n)) continue;
+      seen << n;
       const auto r = mobjFileLists->Item(Variant(n));
-      const QString path = r->CacheFileName.isEmpty() ? r->FileName : r->CacheFileName;
-      keep << path;
+      keep << pathOf(*r);
       next << r;
     }
     PagePrefetch &cache = PagePrefetch::instance();
     cache.keepOnly(keep);
     for (const auto &r : next) {
-      const QString path = r->CacheFileName.isEmpty() ? r->FileName : r->CacheFileName;
+      const QString path = pathOf(*r);
       // Vector pages depend on the view's rasterising settings: they are drawn when shown.
       if (raster::fileInfo(path, std::max(1, r->InfoPage)).isVector) continue;
       cache.prefetch(path, std::max(1, r->InfoPage), pb1_->ImageColorBit());
@@ -491,8 +526,27 @@ void frmImageViewer::ChangePage(int32_t mode) {
   }
 }
 
-void frmImageViewer::onBeforeFileOpen(bool &, float &width, float &height) {
+void frmImageViewer::onBeforeFileOpen(bool &ok, float &width, float &height) {
   const int32_t state = windowStateCode(this);
+  if (!ok) {
+    mblnLastOpenOk = false;
+    mstrLastOpenError = QStringLiteral("the file cannot be read");
+  }
+  // The page load: its failure is kept for the slide view, which skips such files.
+  const auto openAction = [this] {
+    try {
+      pb1_->FileOpenAction();
+    } catch (const ComponentError &e) {
+      mblnLastOpenOk = false;
+      mstrLastOpenError = e.description();
+    } catch (const std::exception &e) {
+      mblnLastOpenOk = false;
+      mstrLastOpenError = QString::fromUtf8(e.what());
+    } catch (...) {
+      mblnLastOpenOk = false;
+      mstrLastOpenError = QStringLiteral("the picture cannot be shown");
+    }
+  };
   if (state == 0) {
     step([&] { picToolbar_->hide(); });
     if (mblnStatusbarVisible) step([&] { sb_->hide(); });
@@ -514,7 +568,7 @@ void frmImageViewer::onBeforeFileOpen(bool &, float &width, float &height) {
     Wait(20);
     QElapsedTimer decode;
     decode.start();
-    step([&] { pb1_->FileOpenAction(); });
+    openAction();
     step([&] { pb1_->setFocus(); });
     if (lcTiming().isInfoEnabled()) {
       qCInfo(lcTiming) << "decoded in" << decode.elapsed() << "ms; since start" << processClock().elapsed() << "ms";
@@ -523,7 +577,7 @@ void frmImageViewer::onBeforeFileOpen(bool &, float &width, float &height) {
     }
   } else if (state == 2) {
     step([&] { pb1_->BitmapClear(); });
-    step([&] { pb1_->FileOpenAction(); });
+    openAction();
     step([&] { pb1_->setFocus(); });
   } else {
     step([&] { pb1_->setFocus(); });
@@ -557,10 +611,8 @@ void frmImageViewer::ShowViewerCaption() {
   if (!r) return;
   if (!mblnEntireScreen) {
     setWindowTitle(QStringLiteral("Ombrix : ") + r->FileName);
-  } else if (mblnFilenameVisible) {
-    ldTitle_->setText(clsFile().GetFileNameFromFullPath(r->FileName));
-    ldTitle_->adjustSize();
-    ldTitle_->update();
+  } else if (mblnFilenameVisible && !ldTitle_->isHidden()) {
+    placeTitleStrip();
   }
 }
 
@@ -605,7 +657,7 @@ void frmImageViewer::ShowLastFile() {
 
 void frmImageViewer::ReturnToBrowser() {
   if (mblnMagnifyGlass) return;
-  stopSlideView();
+  StopAutoShow();
   if (gblnStartedWithFile) {
     hide();
     frmThumbExplorer &explorer = ThumbExplorer();
@@ -614,12 +666,6 @@ void frmImageViewer::ReturnToBrowser() {
   } else {
     Q_EMIT ExitRasterViewerAction();
   }
-}
-
-void frmImageViewer::stopSlideView() {
-  if (!mblnAutoShowRunning) return;
-  mblnAutoShowRunning = false;
-  tmrAutoShow.stop();
 }
 
 void frmImageViewer::setCaptionVisible(bool value) {
@@ -634,9 +680,209 @@ void frmImageViewer::setCaptionVisible(bool value) {
   mblnCaptionVisible = value;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Slide view
+
+int frmImageViewer::AutoShowTimerInterval() const { return tmrAutoShow.interval(); }
+
+void frmImageViewer::StartAutoShow(int16_t intInterval, int16_t intSequence) {
+  const int32_t milliseconds = slideIntervalMilliseconds(intInterval);
+  tmrAutoShow.stop();
+  mblnAutoShowRunning = true;
+  mintAutoShowSequence = intSequence;
+  mSlideOrder.reset();
+  AutoShowStep();
+  if (!mblnAutoShowRunning) return;  // nothing of the list could be shown: stopped and told
+  Q_EMIT AutoShowStarted();
+  tmrAutoShow.setInterval(milliseconds);
+  // No interval chosen: the timer does not fire and the show ends with its first step.
+  if (milliseconds > 0) tmrAutoShow.start();
+}
+
+bool frmImageViewer::openForShow(int32_t item, QString &reason) {
+  const auto record = mobjFileLists->Item(Variant(item));
+  const QString path = record->CacheFileName.isEmpty() ? record->FileName : record->CacheFileName;
+  // A file that went away or lost its read permission since the browse is skipped before the
+  // window is resized around it.
+  const QFileInfo file(path);
+  if (!file.exists()) {
+    reason = QStringLiteral("the file is missing");
+    return false;
+  }
+  if (!file.isReadable()) {
+    reason = QStringLiteral("the file cannot be read");
+    return false;
+  }
+  FileOpenSelected(item);
+  if (!mblnLastOpenOk) {
+    reason = mstrLastOpenError.isEmpty() ? QStringLiteral("the picture cannot be shown") : mstrLastOpenError;
+    return false;
+  }
+  return true;
+}
+
+void frmImageViewer::AutoShowStep() {
+  QElapsedTimer stepClock;
+  stepClock.start();
+  mblnAutoShowStepping = true;
+  const auto stepped = qScopeGuard([this] { mblnAutoShowStepping = false; });
+  const int32_t count = mobjFileLists ? mobjFileLists->Count() : 0;
+  if (count == 0) {
+    StopAutoShow();
+    Q_EMIT AutoShowStepped(0, stepClock.nsecsElapsed());
+    return;
+  }
+  if (mlngItemSelected == 0) mlngItemSelected = 1;
+  const int16_t sequence = mintAutoShowSequence;
+  int32_t item = mSlideOrder.next(mlngItemSelected, count, sequence);
+  // A random pick of the picture already shown keeps it on the screen: decoding it again would only
+  // hold up the decode of the next pick.
+  if (sequence == kSlideRandom && item == mlngItemSelected && mblnLastOpenOk && pb1_->IsBitmapLoaded() &&
+      isVisible()) {
+    const auto r = currentRecord();
+    const QString path = r ? (r->CacheFileName.isEmpty() ? r->FileName : r->CacheFileName) : QString();
+    if (r && pb1_->CurrentFileName() == path && QFileInfo::exists(path)) {
+      prefetchNeighbours();
+      Q_EMIT AutoShowStepped(item, stepClock.nsecsElapsed());
+      return;
+    }
+  }
+  QStringList skipped;
+  QString reason;
+  QList<int32_t> tried;
+  while (!openForShow(item, reason)) {
+    const auto record = mobjFileLists->Item(Variant(item));
+    skipped << clsFile().GetFileNameFromFullPath(record->FileName) + QStringLiteral(" (") + reason +
+                   QLatin1Char(')');
+    tried << item;
+    const bool steps = sequence == kSlideNormal || sequence == kSlideInverse || sequence == kSlideRandom;
+    if (tried.size() >= count || !steps) {
+      // Nothing left to show: stop instead of trying the same files at every tick.
+      StopAutoShow();
+      step([&] { sb_->setCaptionMain(QStringLiteral("Skipped ") + skipped.join(QStringLiteral(", "))); });
+      ui::messageBox(QStringLiteral("Slide view stopped: none of its files can be shown."), ui::mbExclamation,
+                     QStringLiteral("Notice"), this);
+      Q_EMIT AutoShowStepped(0, stepClock.nsecsElapsed());
+      return;
+    }
+    // The show goes on with the next file in its direction that this step has not tried.
+    const int32_t direction = sequence == kSlideInverse ? -1 : +1;
+    do item = WrapIndex(item, count, direction);
+    while (tried.contains(item));
+  }
+  if (!skipped.isEmpty()) {
+    const auto r = currentRecord();
+    step([&] {
+      sb_->setCaptionMain(QStringLiteral("Skipped ") + skipped.join(QStringLiteral(", ")) + QStringLiteral(" : ") +
+                          (r ? fileSummaryText(*r) : QString()));
+    });
+  }
+  // Painted now: when decoding falls behind the interval, the ticks come back to back and a paint
+  // left for later would never show the picture.
+  step([&] { pb1_->repaint(); });
+  qCInfo(lcTiming) << "slide step to item" << item << "took" << stepClock.elapsed() << "ms";
+  Q_EMIT AutoShowStepped(item, stepClock.nsecsElapsed());
+}
+
+void frmImageViewer::AutoShowTick() {
+  // A picture still being completed in the background is shown whole before the show moves on:
+  // with files that take longer than the interval to decode, the show slows down to what the
+  // machine decodes instead of showing only the top rows of every picture (and starting yet another
+  // decode that holds up the one decoding ahead).
+  if (pb1_->LEAD1() && pb1_->LEAD1()->decodePending()) return;
+  // A step processes pending events while it opens its file (the waits between visual steps); a
+  // tick that comes meanwhile is not a step inside that step.
+  if (mblnAutoShowStepping) return;
+  AutoShowStep();
+}
+
+void frmImageViewer::StopAutoShow() {
+  if (!mblnAutoShowRunning) return;
+  mblnAutoShowRunning = false;
+  tmrAutoShow.stop();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Full screen view
+
+QWidget *frmImageViewer::TitleStrip() const { return ldTitle_; }
+
+void frmImageViewer::placeTitleStrip() {
+  if (!mblnEntireScreen) return;
+  step([&] {
+    const auto r = currentRecord();
+    if (r) ldTitle_->setText(clsFile().GetFileNameFromFullPath(r->FileName));
+    ldTitle_->adjustSize();
+    // Bottom left, 40 twips in, at most half the picture's width.
+    const int width = std::min(ldTitle_->sizeHint().width(), pb1_->width() / 2);
+    ldTitle_->setGeometry(twipsToPixelsX(40), pb1_->height() - ldTitle_->height(), width, ldTitle_->height());
+    ldTitle_->raise();
+    ldTitle_->update();
+  });
+}
+
 void frmImageViewer::EntireScreen(bool blnIsEntireScreen) {
-  // Full screen view comes with the slide view; until then the request changes nothing.
-  Q_UNUSED(blnIsEntireScreen);
+  if (blnIsEntireScreen) {
+    if (windowStateCode(this) == 2 && !isFullScreen()) step([&] { applyWindowStateCode(this, 0); });
+    step([&] { picToolbar_->hide(); });
+    step([&] { sb_->hide(); });
+    step([&] { pb1_->setBorderStyle(0); });
+    step([&] {
+      for (Tool *t : ab1_->instances(QStringLiteral("toolEntireScreen"))) t->setChecked(true);
+      toolOf(kToolbar, "toolHelpContents")->setEnabled(false);
+      ab1_->recalcLayout();
+      ab1_->hide();
+    });
+    setCaptionVisible(false);
+    step([&] { mobjWindowUtil->SetTopMost(ombrix::windowHandle(this), true); });
+    mblnEntireScreen = true;
+    // The window system's own full screen state: the whole screen, not only the work area, and no
+    // panel above it.
+    step([&] { mobjWindowUtil->SetFullScreen(ombrix::windowHandle(this), true); });
+    ArrangeViewer();
+    if (mblnFilenameVisible) {
+      placeTitleStrip();
+      ldTitle_->show();
+    } else {
+      ldTitle_->hide();
+    }
+    // The window came back from its change of frame: give it the focus once it is shown again.
+    QTimer::singleShot(0, this, [this] {
+      activateWindow();
+      pb1_->setFocus();
+    });
+  } else {
+    step([&] { ldTitle_->hide(); });
+    step([&] { pb1_->setBorderStyle(1); });
+    setCaptionVisible(true);
+    step([&] { mobjWindowUtil->SetTopMost(ombrix::windowHandle(this), false); });
+    step([&] {
+      for (Tool *t : ab1_->instances(QStringLiteral("toolEntireScreen"))) t->setChecked(false);
+      toolOf(kToolbar, "toolHelpContents")->setEnabled(true);
+      ab1_->recalcLayout();
+      ab1_->show();
+    });
+    const bool wasEntireScreen = mblnEntireScreen;
+    mblnEntireScreen = false;
+    step([&] { picToolbar_->show(); });
+    if (mblnStatusbarVisible) step([&] { sb_->show(); });
+    step([&] { ab1_->recalcLayout(); });
+    step([&] { picToolbar_->update(); });
+    if (mblnStatusbarVisible) step([&] { sb_->Refresh(); });
+    // Only a view that was full screen goes back to a normal window: the explorer's Single View asks
+    // for this on every opening, and a viewer the user maximized stays maximized.
+    if (wasEntireScreen) {
+      step([&] { mobjWindowUtil->SetFullScreen(ombrix::windowHandle(this), false); });
+      step([&] { applyWindowStateCode(this, 0); });
+    }
+    ShowViewerCaption();
+    ArrangeViewer();
+    // Back in a normal window, the window follows the picture again.
+    if (wasEntireScreen && isVisible() && windowStateCode(this) == 0) {
+      mblnZoomWithSnapWindow = true;
+      step([&] { pb1_->setSnapWindowToBitmap(true); });
+    }
+  }
 }
 
 int16_t frmImageViewer::CopyToClipboardSilent(const QString &strFileName) {
@@ -727,6 +973,7 @@ void frmImageViewer::ApplyZoomRatioChoice(Tool *tool) {
 }
 
 void frmImageViewer::onBandOpen(Band *band) {
+  if (band->name() == QLatin1String("bandOption")) step([&] { showOptionMarks(*ab1_); });
   const auto r = currentRecord();
   const bool many = r && r->InfoTotalPages > 1;
   applyPrintSubmenuRules(band, many, QStringLiteral("bandPrintPage"), QStringLiteral("toolPrintCurrentPage"),
@@ -735,129 +982,157 @@ void frmImageViewer::onBandOpen(Band *band) {
 
 void frmImageViewer::RunTool(const QString &band, const QString &tool) { onToolClick(toolOf(band, tool)); }
 
-void frmImageViewer::onToolClick(Tool *tool) {
-  if (!tool) return;
-  const QString name = tool->name();
-  try {
-    if (name == "toolPreviouse") {
-      StepFile(-1);
-    } else if (name == "toolNext") {
-      StepFile(+1);
-    } else if (name == "toolPreviouseAtToolbar") {
-      StepFile(-1);
-      KeepPointerOnTool(tool);
-    } else if (name == "toolNextAtToolbar") {
-      StepFile(+1);
-      KeepPointerOnTool(tool);
-    } else if (name == "toolReturnToBrowser") {
-      ReturnToBrowser();
-    } else if (name == "toolEntireScreen") {
-      tool->setChecked(!tool->checked());
-      EntireScreen(tool->checked());
-    } else if (name == "toolZoomIn") {
-      pb1_->ZoomIn();
-      snapCheck();
-      UpdateZoomRatioTool();
-    } else if (name == "toolZoomOut") {
-      pb1_->ZoomOut();
-      snapCheck();
-      UpdateZoomRatioTool();
-    } else if (name == "toolZoomInAtToolbar") {
-      const bool toolbarWas = picToolbar_->isVisible();
-      const bool statusWas = sb_->isVisible();
-      picToolbar_->hide();
-      sb_->hide();
-      sb_->setCaptionMain(QString());
-      pb1_->hide();
-      pb1_->setClientVisible(false);
-      Wait(50);
-      pb1_->ZoomIn();
-      snapCheck();
-      UpdateZoomRatioTool();
-      KeepPointerOnTool(tool);
-      picToolbar_->setVisible(toolbarWas);
-      pb1_->show();
-      pb1_->setClientVisible(true);
-      ShowFileInfo();
-      sb_->setVisible(statusWas);
-    } else if (name == "toolZoomOutAtToolbar") {
-      pb1_->hide();
-      pb1_->setClientVisible(false);
-      pb1_->ZoomOut();
-      snapCheck();
-      UpdateZoomRatioTool();
-      KeepPointerOnTool(tool);
-      pb1_->show();
-      pb1_->setClientVisible(true);
-    } else if (name == "toolZoomWindow") {
-      pb1_->ZoomWindow();
-      snapCheck();
-      UpdateZoomRatioTool();
-    } else if (name == "toolZoomActualSize") {
-      sb_->setCaptionMain(QString());
-      pb1_->hide();
-      pb1_->setClientVisible(false);
-      pb1_->ZoomActualSize();
-      snapCheck();
-      UpdateZoomRatioTool();
-      pb1_->setClientVisible(true);
-      pb1_->show();
-      ShowFileInfo();
-    } else if (name == "toolMagnifyGlass") {
-      tool->setChecked(!tool->checked());
-      if (tool->checked()) MagnifierOn();
-      else MagnifierOff();
-    } else if (name == "toolPagePrev") {
-      if (mblnMagnifyGlass) MagnifierOff();
-      ChangePage(-1);
-    } else if (name == "toolPageNext") {
-      if (mblnMagnifyGlass) MagnifierOff();
-      ChangePage(1);
-    } else if (name == "toolGotoPage") {
-      GoToPage();
-    } else if (name == "toolOpenImageFile") {
-      auto list = std::make_shared<clsFileLists>();
-      bool ok = false;
-      clsImageFileDialog().OpenImageFiles(*list, ombrix::windowHandle(this), ok);
-      if (ok) {
-        GetFileLists(list);
-        Wait(20);
-        FileOpenSelected(1);
-      }
-    } else if (name == "toolSaveAs" || name == "toolConvertImageFile") {
-      const auto r = currentRecord();
-      saveOrConvertImageFile(this, name == "toolConvertImageFile", r ? r->FileName : QString());
-    } else if (name == "toolCopyToClipboard") {
-      pb1_->CopyToClipboard();
-    } else if (name == "toolProperty") {
-      if (const auto r = currentRecord()) ShowPropertyDialog(this, *r);
-    } else if (name == "toolViewToolbar") {
-      tool->setChecked(!tool->checked());
-      ab1_->band(kToolbar)->setVisible(tool->checked());
-      mblnToolbarVisible = tool->checked();
-      ab1_->recalcLayout();
-      ArrangeViewer();
-    } else if (name == "toolViewStatusbar") {
-      tool->setChecked(!tool->checked());
-      sb_->setVisible(tool->checked());
-      if (tool->checked()) sb_->Refresh();
-      mblnStatusbarVisible = tool->checked();
-      ArrangeViewer();
-    } else if (name == "toolViewFilename") {
-      tool->setChecked(!tool->checked());
-      mblnFilenameVisible = tool->checked();
-    } else if (name == "toolHelpContents") {
-      showHelpContents(mblnHelpAvailable, mobjHelp.get(), this);
-    } else if (name == "toolZentrel") {
-      openMakerWebPage(mobjWebPage.get(), this);
-    } else if (name == "toolAbout") {
-      showAboutBox(this);
-    } else if (name == "toolExit") {
-      tmrUnload.start();
-    }
-    // Slide view, printing and the options come with their own windows; their tools do nothing yet.
-  } catch (...) {
+void frmImageViewer::onToolClick(Tool *tool) { mCommands.dispatch(tool); }
+
+void frmImageViewer::zoomCommand(void (ctlPicBox::*zoom)()) {
+  (pb1_->*zoom)();
+  snapCheck();
+  UpdateZoomRatioTool();
+}
+
+void frmImageViewer::zoomInAtToolbar(Tool *tool) {
+  const bool toolbarWas = picToolbar_->isVisible();
+  const bool statusWas = sb_->isVisible();
+  picToolbar_->hide();
+  sb_->hide();
+  sb_->setCaptionMain(QString());
+  pb1_->hide();
+  pb1_->setClientVisible(false);
+  Wait(50);
+  zoomCommand(&ctlPicBox::ZoomIn);
+  KeepPointerOnTool(tool);
+  picToolbar_->setVisible(toolbarWas);
+  pb1_->show();
+  pb1_->setClientVisible(true);
+  ShowFileInfo();
+  sb_->setVisible(statusWas);
+}
+
+void frmImageViewer::zoomOutAtToolbar(Tool *tool) {
+  pb1_->hide();
+  pb1_->setClientVisible(false);
+  zoomCommand(&ctlPicBox::ZoomOut);
+  KeepPointerOnTool(tool);
+  pb1_->show();
+  pb1_->setClientVisible(true);
+}
+
+void frmImageViewer::zoomActualSize() {
+  sb_->setCaptionMain(QString());
+  pb1_->hide();
+  pb1_->setClientVisible(false);
+  zoomCommand(&ctlPicBox::ZoomActualSize);
+  pb1_->setClientVisible(true);
+  pb1_->show();
+  ShowFileInfo();
+}
+
+void frmImageViewer::openImageFiles() {
+  auto list = std::make_shared<clsFileLists>();
+  bool ok = false;
+  clsImageFileDialog().OpenImageFiles(*list, ombrix::windowHandle(this), ok);
+  if (ok) {
+    GetFileLists(list);
+    Wait(20);
+    FileOpenSelected(1);
   }
+}
+
+void frmImageViewer::buildCommands() {
+  CommandTable &c = mCommands;
+  const auto hasFile = [this] { return currentRecord() != nullptr; };
+  // Flips the clicked instance's check mark and hands the new mark on.
+  const auto toggle = [](std::function<void(bool)> apply) {
+    return [apply](Tool *tool) {
+      tool->setChecked(!tool->checked());
+      apply(tool->checked());
+    };
+  };
+
+  // Files and pictures.
+  c.add("toolPreviouse", [this](Tool *) { StepFile(-1); });
+  c.add("toolNext", [this](Tool *) { StepFile(+1); });
+  c.add("toolPreviouseAtToolbar", [this](Tool *t) {
+    StepFile(-1);
+    KeepPointerOnTool(t);
+  });
+  c.add("toolNextAtToolbar", [this](Tool *t) {
+    StepFile(+1);
+    KeepPointerOnTool(t);
+  });
+  c.add("toolReturnToBrowser", [this](Tool *) { ReturnToBrowser(); });
+  // Every instance shows the view's state, so the popup's "Full Screen View" is a way out too.
+  c.add("toolEntireScreen", [this](Tool *) { EntireScreen(!mblnEntireScreen); });
+  c.add("toolAutoShow", [this](Tool *) { ShowAutoShowSetting(this); }, hasFile);
+  c.add("toolOpenImageFile", [this](Tool *) { openImageFiles(); });
+  c.add("toolSaveAs", [this](Tool *) {
+    const auto r = currentRecord();
+    saveOrConvertImageFile(this, false, r ? r->FileName : QString());
+  });
+  c.add("toolConvertImageFile", [this](Tool *) { saveOrConvertImageFile(this, true, QString()); });
+  c.add("toolCopyToClipboard", [this](Tool *) { pb1_->CopyToClipboard(); }, hasFile);
+  c.add("toolProperty", [this](Tool *) { ShowPropertyDialog(this, *currentRecord()); }, hasFile);
+
+  // Zoom and pages.
+  c.add("toolZoomIn", [this](Tool *) { zoomCommand(&ctlPicBox::ZoomIn); });
+  c.add("toolZoomOut", [this](Tool *) { zoomCommand(&ctlPicBox::ZoomOut); });
+  c.add("toolZoomInAtToolbar", [this](Tool *t) { zoomInAtToolbar(t); });
+  c.add("toolZoomOutAtToolbar", [this](Tool *t) { zoomOutAtToolbar(t); });
+  c.add("toolZoomWindow", [this](Tool *) { zoomCommand(&ctlPicBox::ZoomWindow); });
+  c.add("toolZoomActualSize", [this](Tool *) { zoomActualSize(); });
+  c.add("toolMagnifyGlass", toggle([this](bool on) { on ? MagnifierOn() : MagnifierOff(); }));
+  c.add("toolPagePrev", [this](Tool *) {
+    if (mblnMagnifyGlass) MagnifierOff();
+    ChangePage(-1);
+  });
+  c.add("toolPageNext", [this](Tool *) {
+    if (mblnMagnifyGlass) MagnifierOff();
+    ChangePage(1);
+  });
+  c.add("toolGotoPage", [this](Tool *) { GoToPage(); });
+  // The zoom ratio list acts on its change notification; the animation switch and the page number
+  // have no click action.
+  c.add("toolZoomRatio", {});
+  c.add("toolAnimationEnable", {});
+  c.add("toolPageNumber", {});
+
+  // Printing: the print service runs these (print and preview of the shown page or all pages).
+  for (const char *t : {"toolPrintCurrentPage", "toolPrintAllPages", "toolPrintDialog", "toolPrintPreviewCurrentPage",
+                        "toolPrintPreviewAllPages"})
+    c.add(t, [this](Tool *tool) {
+      const auto r = currentRecord();
+      if (!r) return;
+      if (const auto call = printCallForTool(tool->name(), r->CacheFileName.isEmpty() ? r->FileName : r->CacheFileName, mlngPageTotal, mlngPageCurrent,
+                                             gblnInvertLoadAWD, r->InfoFileFormat))
+        runPrintCall(*call, this, windowIcon());
+    }, hasFile);
+
+  // Layout.
+  c.add("toolViewToolbar", toggle([this](bool on) {
+          ab1_->band(kToolbar)->setVisible(on);
+          mblnToolbarVisible = on;
+          ab1_->recalcLayout();
+          ArrangeViewer();
+        }));
+  c.add("toolViewStatusbar", toggle([this](bool on) {
+          // In full screen view the bar stays hidden; the choice applies when it ends.
+          mblnStatusbarVisible = on;
+          if (!mblnEntireScreen) {
+            sb_->setVisible(on);
+            if (on) sb_->Refresh();
+          }
+          ArrangeViewer();
+        }));
+  c.add("toolViewFilename", toggle([this](bool on) { mblnFilenameVisible = on; }));
+
+  // Options.
+  for (const OptionEntry &e : optionEntries()) c.add(e.tool, [this](Tool *t) { toggleOption(*ab1_, t); });
+
+  // Help and the program.
+  c.add("toolHelpContents", [this](Tool *) { showHelpContents(mblnHelpAvailable, mobjHelp.get(), this); });
+  c.add("toolZentrel", [this](Tool *) { openMakerWebPage(mobjWebPage.get(), this); });
+  c.add("toolAbout", [this](Tool *) { showAboutBox(this); });
+  c.add("toolExit", [this](Tool *) { tmrUnload.start(); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -865,19 +1140,19 @@ void frmImageViewer::onToolClick(Tool *tool) {
 
 void frmImageViewer::onMouseDown(int16_t &button, int16_t &, float &, float &) {
   mintLastButton = button;
-  stopSlideView();
-  if (button == 2) {
+  StopAutoShow();
+  if (button == buttons::Right) {
     if (mblnMagnifyGlass) MagnifierOff();
     else step([&] { ab1_->band(QStringLiteral("bandPopup"))->popupAtPointer(); });
-  } else if (button == 4) {
+  } else if (button == buttons::Middle) {
     EntireScreen(!mblnEntireScreen);
   }
 }
 
 void frmImageViewer::onMouseDblClick() {
   if (mblnMagnifyGlass) return;
-  stopSlideView();
-  if (mintLastButton == 1) ReturnToBrowser();
+  StopAutoShow();
+  if (mintLastButton == buttons::Left) ReturnToBrowser();
 }
 
 void frmImageViewer::onWheel(int32_t delta) {
@@ -886,34 +1161,31 @@ void frmImageViewer::onWheel(int32_t delta) {
 }
 
 void frmImageViewer::onKeyboardDown(int16_t keyCode, int16_t) {
+  // Keys move through the list but do not stop a slide view: its next step goes on from there.
   switch (keyCode) {
-    case 9:
-      step([&] {
-        Tool *t = toolOf(kToolbar, "toolEntireScreen");
-        t->setChecked(!t->checked());
-        EntireScreen(t->checked());
-      });
+    case keys::Tab:
+      EntireScreen(!mblnEntireScreen);
       break;
-    case 13:
-    case 27:
+    case keys::Enter:
+    case keys::Escape:
       if (mblnMagnifyGlass) MagnifierOff();
       ReturnToBrowser();
       break;
-    case 32:
-    case 39:
-    case 40:
+    case keys::Space:
+    case keys::Right:
+    case keys::Down:
       StepFile(+1);
       break;
-    case 37:
-    case 38:
+    case keys::Left:
+    case keys::Up:
       StepFile(-1);
       break;
-    case 33:
-    case 36:
+    case keys::PageUp:
+    case keys::Home:
       ShowFirstFile();
       break;
-    case 34:
-    case 35:
+    case keys::PageDown:
+    case keys::End:
       ShowLastFile();
       break;
     default:

@@ -10,6 +10,9 @@
 #include <QTimer>
 #include <memory>
 
+#include "app/commandtable.h"
+#include "app/slideview.h"
+
 class QCloseEvent;
 class QLabel;
 class QResizeEvent;
@@ -54,6 +57,7 @@ class frmImageViewer : public QMainWindow {
   bool CaptionVisible() const { return mblnCaptionVisible; }
   void setCaptionVisible(bool value);
   void EntireScreen(bool blnIsEntireScreen);
+  bool IsEntireScreen() const { return mblnEntireScreen; }
   // Loads the file invisibly into the picture box and copies it to the clipboard: 0, or 1 when the
   // file cannot be loaded or anything fails.
   int16_t CopyToClipboardSilent(const QString &strFileName);
@@ -73,6 +77,23 @@ class frmImageViewer : public QMainWindow {
   void GoToPage();
   void MagnifierOn();
   void MagnifierOff();
+  // Slide view: starts a show with an index of the interval list and of the sequence list; one
+  // step (also each tick of the show's timer); stops a running show.
+  void StartAutoShow(int16_t intInterval, int16_t intSequence);
+  void AutoShowStep();
+  // A tick of the show's timer: the next step, unless the picture shown is still being completed.
+  void AutoShowTick();
+  void StopAutoShow();
+  bool AutoShowRunning() const { return mblnAutoShowRunning; }
+  int16_t AutoShowSequence() const { return mintAutoShowSequence; }
+  int AutoShowTimerInterval() const;
+  bool AutoShowTimerActive() const { return tmrAutoShow.isActive(); }
+  // The random order's generator, seeded (tests and benchmarks repeat a show with it).
+  SlideOrder &AutoShowOrder() { return mSlideOrder; }
+  // The file name strip of full screen view.
+  QWidget *TitleStrip() const;
+  // The window's commands, by tool name.
+  const CommandTable &Commands() const { return mCommands; }
   // Runs the command of a tool by name, as a click on it does.
   void RunTool(const QString &band, const QString &tool);
   void ApplyZoomRatioChoice(bands::Tool *tool);
@@ -96,6 +117,9 @@ class frmImageViewer : public QMainWindow {
 
  Q_SIGNALS:
   void AutoShowStarted();
+  // A slide view step has ended: the item shown (0 when nothing could be shown) and how long the
+  // step took, in nanoseconds.
+  void AutoShowStepped(int32_t item, qint64 nsecs);
   void ExitRasterViewerAction();
   // Raised when the clean-up has run (once per window).
   void CleanedUp();
@@ -103,6 +127,8 @@ class frmImageViewer : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
+  // Tab on the picture toggles full screen view instead of moving the focus.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void onCommandFileError();
@@ -114,7 +140,14 @@ class frmImageViewer : public QMainWindow {
   void onMouseDblClick();
   void onKeyboardDown(int16_t keyCode, int16_t shift);
   void onWheel(int32_t delta);
-  void stopSlideView();
+  void buildCommands();
+  bool openForShow(int32_t item, QString &reason);
+  void placeTitleStrip();
+  void zoomInAtToolbar(bands::Tool *tool);
+  void zoomOutAtToolbar(bands::Tool *tool);
+  void zoomActualSize();
+  void zoomCommand(void (ctlPicBox::*zoom)());
+  void openImageFiles();
   void openItemPage();
   void prefetchNeighbours();
   void applyPageTools();
@@ -168,6 +201,13 @@ class frmImageViewer : public QMainWindow {
   QTimer tmrCmdErr;
   QTimer tmrUnload;
   QTimer tmrAutoShow;
+  int16_t mintAutoShowSequence = 0;
+  bool mblnAutoShowStepping = false;
+  SlideOrder mSlideOrder;
+  // The last open: whether the page reached the picture box, and why not.
+  bool mblnLastOpenOk = true;
+  QString mstrLastOpenError;
+  CommandTable mCommands;
 };
 
 }  // namespace ombrix

@@ -1,4 +1,5 @@
 #include "frmthumbexplorer.h"
+#include "app/windowprint.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -10,7 +11,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/frmautoshowsetting.h"
 #include "app/frmproperty.h"
+#include "app/options.h"
 #include "hooks/clsformresizelimit.h"
 #include "outside/folderdialog.h"
 #include "outside/foldertree.h"
@@ -112,6 +115,7 @@ frmThumbExplorer::frmThumbExplorer(QWidget *parent) : QMainWindow(parent) {
   connect(ab1_, &bands::BandControl::BandOpen, this, &frmThumbExplorer::onBandOpen);
   connect(ab1_, &bands::BandControl::ComboListOpen, this, [this](bands::Tool *) { mblnComboChangeLocked = false; });
   connect(ab1_, &bands::BandControl::ComboChange, this, &frmThumbExplorer::onComboChange);
+  buildCommands();
 }
 
 frmThumbExplorer::~frmThumbExplorer() = default;
@@ -127,6 +131,8 @@ void frmThumbExplorer::Load() {
 void frmThumbExplorer::LoadExplorer() {
   // Keeping a reference to the viewer loads it (hidden); its return to the browser comes back here.
   connect(&ImageViewer(), &frmImageViewer::ExitRasterViewerAction, this, &frmThumbExplorer::ExitRasterViewerAction,
+          Qt::UniqueConnection);
+  connect(&ImageViewer(), &frmImageViewer::AutoShowStarted, this, &frmThumbExplorer::AutoShowStarted,
           Qt::UniqueConnection);
   mobjFileLists = std::make_shared<clsFileLists>();
   mobjThumb = std::make_unique<clsThumbnailBrowser>();
@@ -165,6 +171,7 @@ void frmThumbExplorer::LoadExplorer() {
   });
   RestoreExplorerLayout();
   EnableItemTools(false);
+  step([&] { showOptionMarks(*ab1_); });
   step([&] {
     mobjThumb->setEnsureVisibleItem(false);
     mobjThumb->setOptionInvertLoadAWD(gblnInvertLoadAWD);
@@ -192,10 +199,10 @@ void frmThumbExplorer::LoadExplorer() {
     if (mobjFileLists && mobjFileLists->Count() > 0) OpenSelectedInViewer(mlngSelectedIndex);
   });
   connect(mobjThumb.get(), &clsThumbnailBrowser::ImgListKeyPress, this, [this](int &key) {
-    if (key == 13 && mobjFileLists && mobjFileLists->Count() > 0) OpenSelectedInViewer(mlngSelectedIndex);
+    if (key == keys::Enter && mobjFileLists && mobjFileLists->Count() > 0) OpenSelectedInViewer(mlngSelectedIndex);
   });
   connect(mobjThumb.get(), &clsThumbnailBrowser::ImgListMouseDown, this, [this](int button, int, float, float) {
-    if (button == 2) step([&] { ab1_->band(QStringLiteral("bandPopup"))->popupAtPointer(); });
+    if (button == buttons::Right) step([&] { ab1_->band(QStringLiteral("bandPopup"))->popupAtPointer(); });
     step([&] { mobjThumb->ImgListSetFocus(); });
   });
   step([&] { mobjResizeLimit->StartHook(ombrix::windowHandle(this)); });
@@ -495,7 +502,11 @@ void frmThumbExplorer::startBrowse(const QString &folder) {
   ++mintBrowseCount;
   QElapsedTimer clock;
   clock.start();
-  step([&] { mobjThumb->StartBrowse(folder); });
+  step([&] {
+    // The invert-on-load option applies from the next browse on, whoever changed it.
+    mobjThumb->setOptionInvertLoadAWD(gblnInvertLoadAWD);
+    mobjThumb->StartBrowse(folder);
+  });
   qCInfo(lcExplorerTiming) << "browse of" << folder << "took" << clock.elapsed() << "ms";
 }
 
@@ -601,6 +612,7 @@ void frmThumbExplorer::onComboChange(bands::Tool *tool) {
 }
 
 void frmThumbExplorer::onBandOpen(bands::Band *band) {
+  if (band->name() == QLatin1String("bandOption")) step([&] { showOptionMarks(*ab1_); });
   const auto r = FileListSelectedItem();
   const bool many = r && r->InfoTotalPages > 1;
   applyPrintSubmenuRules(band, many, QStringLiteral("bandPrint"), QStringLiteral("toolPrintFirstPage"),
@@ -609,90 +621,153 @@ void frmThumbExplorer::onBandOpen(bands::Band *band) {
 
 void frmThumbExplorer::RunTool(const QString &band, const QString &tool) { onToolClick(toolOf(band, tool)); }
 
-void frmThumbExplorer::onToolClick(bands::Tool *tool) {
-  if (!tool) return;
-  const QString name = tool->name();
-  const auto notice = [this](const QString &text, int32_t style) {
-    ui::messageBox(text, style, QStringLiteral("Notice"), this);
-  };
-  try {
-    if (name == "toolOpenImageFile") {
-      auto list = std::make_shared<clsFileLists>();
-      bool ok = false;
-      clsImageFileDialog().OpenImageFiles(*list, ombrix::windowHandle(this), ok);
-      if (ok) {
-        ImageViewer().GetFileLists(list);
-        hide();
-        Wait(20);
-        ImageViewer().FileOpenSelected(1);
-      }
-    } else if (name == "toolSaveAs" || name == "toolConvertImageFile") {
-      const auto r = (mobjFileLists && mobjFileLists->Count() > 0) ? FileListSelectedItem() : nullptr;
-      saveOrConvertImageFile(this, name == "toolConvertImageFile", r ? r->FileName : QString());
-    } else if (name == "toolOpenFolderDialog") {
-      clsFolderDialog dialog;
-      dialog.ShowFolderDialog(mstrCurrentFolder, ombrix::windowHandle(this), QStringLiteral("Select a folder"), 1);
-      if (dialog.FolderDialogOk()) {
-        mstrCurrentFolder = dialog.SelectedFolder().trimmed();
-        if (mobjFolderTree) {
-          mobjFolderTree->SelectFolder(mstrCurrentFolder);
-          mobjFolderTree->RefreshTree();
-        }
-      }
-    } else if (name == "toolViewFolder") {
-      tool->setChecked(!tool->checked());
-      if (tool->checked()) ShowFolderPane();
-      else HideFolderPane();
-    } else if (name == "toolFolderRefresh") {
-      if (mobjFolderTree) mobjFolderTree->RefreshTree();
-    } else if (name == "toolCopyToClipboard") {
-      const auto r = FileListSelectedItem();
-      if (!r || ImageViewer().CopyToClipboardSilent(r->FileName) != 0)
-        notice(QStringLiteral("Fail to copy image to clipboard"), ui::mbCritical);
-    } else if (name == "toolView" || name == "toolEntireScreen") {
-      hide();
-      frmImageViewer &viewer = ImageViewer();
-      viewer.GetFileLists(mobjFileLists);
-      viewer.FileOpenSelected(mlngSelectedIndex);
-      viewer.EntireScreen(name == "toolEntireScreen");
-      viewer.show();
-    } else if (name == "toolAutoShow") {
-      if (!mobjFileLists || mobjFileLists->Count() == 0)
-        notice(QStringLiteral("There is no file to show."), ui::mbExclamation);
-      // The slide view settings dialog comes with the slide view.
-    } else if (name == "toolProperty") {
-      if (const auto r = FileListSelectedItem()) ShowPropertyDialog(this, *r);
-    } else if (name.startsWith("toolThumbSize") && name.size() == 14 && name.back().isDigit()) {
-      mblnComboChangeLocked = true;
-      const int16_t n = static_cast<int16_t>(name.back().digitValue());
-      ApplyThumbSizeMenu(n);
-      SetThumbSize(n, true);
-      startBrowse(mstrCurrentFolder);
-    } else if (name.startsWith("toolThumbColor") && name.size() == 15 && name.back().isDigit()) {
-      mblnComboChangeLocked = true;
-      const int16_t n = static_cast<int16_t>(name.back().digitValue());
-      ApplyThumbColorMenu(n);
-      SetThumbColor(n, true);
-      startBrowse(mstrCurrentFolder);
-      mblnComboChangeLocked = false;
-    } else if (name == "toolViewToolbar") {
-      tool->setChecked(!tool->checked());
-      ShowExplorerToolbar(tool->checked());
-    } else if (name == "toolViewStatusbar") {
-      tool->setChecked(!tool->checked());
-      ShowExplorerStatusbar(tool->checked());
-    } else if (name == "toolHelpContents") {
-      showHelpContents(mblnHelpAvailable, mobjHelp.get(), this);
-    } else if (name == "toolZentrel") {
-      openMakerWebPage(mobjWebPage.get(), this);
-    } else if (name == "toolAbout") {
-      showAboutBox(this);
-    } else if (name == "toolExit") {
-      tmrUnload.start();
-    }
-    // Printing and the slide view come with their own windows; their tools do nothing yet.
-  } catch (...) {
+void frmThumbExplorer::onToolClick(bands::Tool *tool) { mCommands.dispatch(tool); }
+
+void frmThumbExplorer::applyThumbSizeChoice(int16_t n) {
+  mblnComboChangeLocked = true;
+  ApplyThumbSizeMenu(n);
+  SetThumbSize(n, true);
+  startBrowse(mstrCurrentFolder);
+}
+
+void frmThumbExplorer::applyThumbColorChoice(int16_t n) {
+  mblnComboChangeLocked = true;
+  ApplyThumbColorMenu(n);
+  SetThumbColor(n, true);
+  startBrowse(mstrCurrentFolder);
+  mblnComboChangeLocked = false;
+}
+
+void frmThumbExplorer::openInViewerWithView(bool entireScreen) {
+  hide();
+  frmImageViewer &viewer = ImageViewer();
+  viewer.GetFileLists(mobjFileLists);
+  viewer.FileOpenSelected(mlngSelectedIndex);
+  viewer.EntireScreen(entireScreen);
+  viewer.show();
+}
+
+void frmThumbExplorer::startSlideView() {
+  if (!mobjFileLists || mobjFileLists->Count() == 0) {
+    ui::messageBox(QStringLiteral("There is no file to show."), ui::mbExclamation, QStringLiteral("Notice"), this);
+    return;
   }
+  frmImageViewer &viewer = ImageViewer();
+  viewer.GetFileLists(mobjFileLists);
+  viewer.setItemSelected(1);
+  ShowAutoShowSetting(this);
+}
+
+void frmThumbExplorer::AutoShowSettingOpened(frmAutoShowSetting &dialog) {
+  dialog.setInterval(mintAutoShowInterval);
+  dialog.setSequence(mintAutoShowSequence);
+}
+
+void frmThumbExplorer::AutoShowSettingClosed(frmAutoShowSetting &dialog) {
+  mintAutoShowInterval = dialog.Interval();
+  mintAutoShowSequence = dialog.Sequence();
+  // Kept at once as well as at clean-up, so a choice survives a program that does not close.
+  step([&] {
+    clsAppSettings settings = openSettings();
+    settings.SaveSetting(kAutoShow, "Interval", Variant(mintAutoShowInterval));
+    settings.SaveSetting(kAutoShow, "Sequence", Variant(mintAutoShowSequence));
+  });
+}
+
+void frmThumbExplorer::AutoShowStarted() {
+  hide();
+  step([&] { ImageViewer().show(); });
+}
+
+void frmThumbExplorer::buildCommands() {
+  CommandTable &c = mCommands;
+  // Commands on the selected thumbnail: menu and popup instances stay enabled, so these check.
+  const auto hasSelection = [this] { return FileListSelectedItem() != nullptr; };
+  const auto toggle = [](std::function<void(bool)> apply) {
+    return [apply](bands::Tool *tool) {
+      tool->setChecked(!tool->checked());
+      apply(tool->checked());
+    };
+  };
+
+  // Files.
+  c.add("toolOpenImageFile", [this](bands::Tool *) {
+    auto list = std::make_shared<clsFileLists>();
+    bool ok = false;
+    clsImageFileDialog().OpenImageFiles(*list, ombrix::windowHandle(this), ok);
+    if (ok) {
+      ImageViewer().GetFileLists(list);
+      hide();
+      Wait(20);
+      ImageViewer().FileOpenSelected(1);
+    }
+  });
+  c.add("toolSaveAs", [this](bands::Tool *) {
+    const auto r = (mobjFileLists && mobjFileLists->Count() > 0) ? FileListSelectedItem() : nullptr;
+    saveOrConvertImageFile(this, false, r ? r->FileName : QString());
+  });
+  c.add("toolConvertImageFile", [this](bands::Tool *) { saveOrConvertImageFile(this, true, QString()); });
+  c.add("toolCopyToClipboard", [this](bands::Tool *) {
+    const auto r = FileListSelectedItem();
+    if (!r || ImageViewer().CopyToClipboardSilent(r->FileName) != 0)
+      ui::messageBox(QStringLiteral("Fail to copy image to clipboard"), ui::mbCritical, QStringLiteral("Notice"), this);
+  });
+  c.add("toolProperty", [this](bands::Tool *) { ShowPropertyDialog(this, *FileListSelectedItem()); }, hasSelection);
+
+  // Folders.
+  c.add("toolOpenFolderDialog", [this](bands::Tool *) {
+    clsFolderDialog dialog;
+    dialog.ShowFolderDialog(mstrCurrentFolder, ombrix::windowHandle(this), QStringLiteral("Select a folder"), 1);
+    if (!dialog.FolderDialogOk()) return;
+    mstrCurrentFolder = dialog.SelectedFolder().trimmed();
+    if (mobjFolderTree) {
+      mobjFolderTree->SelectFolder(mstrCurrentFolder);
+      mobjFolderTree->RefreshTree();
+    }
+  });
+  c.add("toolViewFolder", toggle([this](bool on) { on ? ShowFolderPane() : HideFolderPane(); }));
+  c.add("toolFolderRefresh", [this](bands::Tool *) {
+    if (mobjFolderTree) mobjFolderTree->RefreshTree();
+  });
+  // A browse runs to its end inside the call that starts it: there is nothing to stop meanwhile.
+  c.add("toolStopFolderBrowsing", {});
+
+  // Viewing.
+  c.add("toolView", [this](bands::Tool *) { openInViewerWithView(false); }, hasSelection);
+  c.add("toolEntireScreen", [this](bands::Tool *) { openInViewerWithView(true); }, hasSelection);
+  c.add("toolAutoShow", [this](bands::Tool *) { startSlideView(); });
+
+  // Printing: the print service runs these (print and preview of the first page or all pages).
+  for (const char *t : {"toolPrintFirstPage", "toolPrintAllPages", "toolPrintDialog", "toolPrintPreviewFirstPage",
+                        "toolPrintPreviewAllPages"})
+    c.add(t, [this](bands::Tool *tool) {
+      const auto r = FileListSelectedItem();
+      if (!r) return;
+      if (const auto call = printCallForTool(tool->name(), r->CacheFileName.isEmpty() ? r->FileName : r->CacheFileName, r->InfoTotalPages, 1, gblnInvertLoadAWD,
+                                             r->InfoFileFormat))
+        runPrintCall(*call, this, windowIcon());
+    }, hasSelection);
+
+  // Thumbnails: the size and colour menus (the combos act on their change notification).
+  for (int16_t n = 0; n <= 6; ++n)
+    c.add(QStringLiteral("toolThumbSize%1").arg(n), [this, n](bands::Tool *) { applyThumbSizeChoice(n); });
+  for (int16_t n = 0; n <= 4; ++n)
+    c.add(QStringLiteral("toolThumbColor%1").arg(n), [this, n](bands::Tool *) { applyThumbColorChoice(n); });
+  c.add("toolThumbSizeCombo", {});
+  c.add("toolThumbColorCombo", {});
+
+  // Layout.
+  c.add("toolViewToolbar", toggle([this](bool on) { ShowExplorerToolbar(on); }));
+  c.add("toolViewStatusbar", toggle([this](bool on) { ShowExplorerStatusbar(on); }));
+
+  // Options.
+  for (const OptionEntry &e : optionEntries()) c.add(e.tool, [this](bands::Tool *t) { toggleOption(*ab1_, t); });
+
+  // Help and the program.
+  c.add("toolHelpContents", [this](bands::Tool *) { showHelpContents(mblnHelpAvailable, mobjHelp.get(), this); });
+  c.add("toolZentrel", [this](bands::Tool *) { openMakerWebPage(mobjWebPage.get(), this); });
+  c.add("toolAbout", [this](bands::Tool *) { showAboutBox(this); });
+  c.add("toolExit", [this](bands::Tool *) { tmrUnload.start(); });
 }
 
 void frmThumbExplorer::OpenSelectedInViewer(int32_t index) {

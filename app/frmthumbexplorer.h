@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <memory>
 
+#include "app/commandtable.h"
+
 class QCloseEvent;
 class QResizeEvent;
 class QShowEvent;
@@ -69,6 +71,13 @@ class frmThumbExplorer : public QMainWindow {
   int BrowseCount() const { return mintBrowseCount; }
   // The viewer's ExitRasterViewerAction: hide the viewer out of sight, show the explorer again.
   void ExitRasterViewerAction();
+  // The slide view settings dialog opens (filled with the remembered choice) and closes by Start
+  // (the choice is read back and stored); the viewer's show has started.
+  void AutoShowSettingOpened(class frmAutoShowSetting &dialog);
+  void AutoShowSettingClosed(class frmAutoShowSetting &dialog);
+  void AutoShowStarted();
+  // The window's commands, by tool name.
+  const CommandTable &Commands() const { return mCommands; }
 
   // State read by other windows and by tests.
   QString CurrentFolder() const { return mstrCurrentFolder; }
@@ -107,6 +116,11 @@ class frmThumbExplorer : public QMainWindow {
   void onBandOpen(bands::Band *band);
   void onComboChange(bands::Tool *tool);
   void startBrowse(const QString &folder);
+  void buildCommands();
+  void applyThumbSizeChoice(int16_t n);
+  void applyThumbColorChoice(int16_t n);
+  void openInViewerWithView(bool entireScreen);
+  void startSlideView();
   bands::Tool *toolOf(const QString &band, const QString &tool) const;
 
   QWidget *client_ = nullptr;
@@ -144,6 +158,7 @@ class frmThumbExplorer : public QMainWindow {
   bool mblnCleanedUp = false;
   QRectF mWorkArea;  // twips
   std::shared_ptr<clsFileLists> mobjFileLists;
+  CommandTable mCommands;
 };
 
 // The Browse value: the folder followed by seventeen separators; read back with every trailing

@@ -7,6 +7,7 @@
 #include <QWindow>
 #include <cmath>
 
+#include "outside/windowutil.h"
 #include "platform/win/metrics.h"
 
 namespace ombrix {
@@ -45,7 +46,8 @@ void applyPendingOuterGeometry(QWidget *window) {
 
 int32_t windowStateCode(const QWidget *window) {
   if (window->isMinimized()) return 1;
-  if (window->isMaximized()) return 2;
+  // Full screen is a maximized window that also covers the panels.
+  if (window->isMaximized() || window->isFullScreen() || isFullScreenRequested(window)) return 2;
   return 0;
 }
 

@@ -14,7 +14,7 @@ QRectF outerGeometryTwips(const QWidget *window);
 void setOuterGeometryTwips(QWidget *window, double left, double top, double width, double height);
 // Re-applies the outer geometry last set while the window was hidden, once its frame is known.
 void applyPendingOuterGeometry(QWidget *window);
-// Window state as stored: 0 normal, 1 minimized, 2 maximized.
+// Window state as stored: 0 normal, 1 minimized, 2 maximized (or full screen).
 int32_t windowStateCode(const QWidget *window);
 void applyWindowStateCode(QWidget *window, int32_t code);
 // Work area of the screen that holds the window (or the primary screen), in pixels and in twips.

@@ -1,7 +1,14 @@
 #include "outside/windowutil.h"
 
+#include <QCoreApplication>
 #include <QCursor>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
@@ -62,6 +69,69 @@ void clsWindowUtil::HideTitleBar(WindowHandle hwnd) {
   setFlag(window, Qt::FramelessWindowHint, true);
   window->setWindowTitle(QString());
   new TitleBarRestorer(window, wasFrameless);
+}
+
+namespace {
+const char *const kFullScreen = "ombrixFullScreen";          // full screen asked for and not ended
+const char *const kNormalGeometry = "ombrixNormalGeometry";  // where the window was before
+const char *const kCovered = "ombrixFullScreenCovered";      // the screen was covered without a window manager
+constexpr int kAnswerWaitMs = 300;  // how long a window manager gets to answer a full screen request
+
+// A window whose frame was just changed is shown again asynchronously; a state request sent before
+// it is mapped can be lost between the program and the window manager. Wait (briefly) for it.
+void waitUntilExposed(QWidget *window) {
+  QWindow *handle = window->windowHandle();
+  if (!window->isVisible() || !handle) return;
+  QElapsedTimer clock;
+  clock.start();
+  while (!handle->isExposed() && clock.elapsed() < 1000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(2);
+  }
+}
+}  // namespace
+
+bool isFullScreenRequested(const QWidget *window) {
+  return window && window->window()->property(kFullScreen).toBool();
+}
+
+void clsWindowUtil::SetFullScreen(WindowHandle hwnd, bool blnFullScreen) {
+  QWidget *window = widgetOf(hwnd)->window();
+  if (blnFullScreen) {
+    if (window->property(kFullScreen).toBool()) return;
+    window->setProperty(kFullScreen, true);
+    window->setProperty(kNormalGeometry, window->geometry());
+    waitUntilExposed(window);
+    window->setWindowState((window->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) |
+                           Qt::WindowFullScreen);
+    // A window manager answers by giving the window its screen. Without one nothing happens: cover
+    // the screen directly.
+    QPointer<QWidget> guard(window);
+    QTimer::singleShot(kAnswerWaitMs, window, [guard] {
+      if (!guard || !guard->property(kFullScreen).toBool() || !guard->isVisible()) return;
+      QScreen *screen = guard->screen();
+      if (!screen || guard->frameGeometry() == screen->geometry()) return;
+      guard->setProperty(kCovered, true);
+      guard->setGeometry(screen->geometry());
+    });
+  } else {
+    const bool wasRequested = window->property(kFullScreen).toBool();
+    const QRect normal = window->property(kNormalGeometry).toRect();
+    window->setProperty(kFullScreen, QVariant());
+    window->setProperty(kCovered, QVariant());
+    waitUntilExposed(window);
+    window->setWindowState(window->windowState() & ~Qt::WindowFullScreen);
+    if (!wasRequested || !normal.isValid()) return;
+    // A window manager gives the window its size back; without one it keeps covering the screen.
+    QPointer<QWidget> guard(window);
+    const auto restore = [guard, normal] {
+      if (!guard || guard->property(kFullScreen).toBool() || guard->isFullScreen()) return;
+      QScreen *screen = guard->screen();
+      if (screen && guard->frameGeometry() == screen->geometry()) guard->setGeometry(normal);
+    };
+    restore();
+    QTimer::singleShot(kAnswerWaitMs, window, restore);
+  }
 }
 
 void clsWindowUtil::PlaceCursor(WindowHandle hwnd, int32_t x, int32_t y) {

@@ -10,6 +10,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth poppler-utils imagemagick x11-apps fonts-dejavu-core
   scdoc man-db desktop-file-utils appstream shared-mime-info
+  libcups2-dev cups-daemon cups-client printer-driver-cups-pdf
+  # the full screen test on a real X server: a light window manager and xprop
+  openbox x11-utils
   "$@"
 )
 

@@ -1,6 +1,8 @@
 // ombrix-cli: companion tool for scripts, installers and benchmarks.
 #include <QCoreApplication>
+#include <QApplication>
 #include <QGuiApplication>
+#include <memory>
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
@@ -38,7 +40,11 @@ int main(int argc, char **argv) {
     const QByteArray dir = QByteArray("/tmp/runtime-") + QByteArray::number(getuid());
     if (::mkdir(dir.constData(), 0700) == 0 || errno == EEXIST) qputenv("XDG_RUNTIME_DIR", dir);
   }
-  QGuiApplication app(argc, argv);
+  // Printing runs the print service's window (kept out of sight), which needs the widgets.
+  const bool widgets = argc > 1 && std::strcmp(argv[1], "print") == 0;
+  std::unique_ptr<QGuiApplication> application =
+      widgets ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QGuiApplication>(argc, argv);
+  QGuiApplication &app = *application;
   QTextStream out(stdout);
   QTextStream err(stderr);
   auto &list = commands();

@@ -51,6 +51,7 @@ BandTable explorerBands() {
       button("toolViewStatusbar", "Statusbar"),
       opener("toolOption", "Option", "bandOption", "preferences-system"),
       button("toolInvertLoadAWD", "Invert Load AWD"),
+      button("toolUseSharedThumbnailCache", "Use Shared Thumbnail Cache"),
       button("toolHelpContents", "Contents", "Help Contents", "help-contents"),
       button("toolZentrel", "Zentrel Homepage", {}, "web-browser"),
       button("toolAbout", "About  Ombrix", {}, "help-about"),
@@ -94,7 +95,7 @@ BandTable explorerBands() {
       BandDef("bandPrint", "Print", BandKind::SubMenu, "toolPrintFirstPage, toolPrintAllPages, toolPrintDialog"),
       BandDef("bandPrintPreview", "Print Preview", BandKind::SubMenu,
               "toolPrintPreviewFirstPage, toolPrintPreviewAllPages"),
-      BandDef("bandOption", "bandOption", BandKind::SubMenu, "toolInvertLoadAWD"),
+      BandDef("bandOption", "bandOption", BandKind::SubMenu, "toolInvertLoadAWD, toolUseSharedThumbnailCache"),
       BandDef("bandPopup", "Popup Menu", BandKind::Popup,
               "toolOpenImageFile, toolSaveAs, toolConvertImageFile | toolOpenFolderDialog, toolViewFolder, "
               "toolFolderRefresh | toolCopyToClipboard | toolViewToolbar, toolViewStatusbar, toolViewFolder | "
@@ -146,6 +147,7 @@ BandTable viewerBands() {
       button("toolViewFilename", "File Name at Full Screen"),
       opener("toolOption", "Option", "bandOption", "preferences-system"),
       button("toolInvertLoadAWD", "Invert Load AWD"),
+      button("toolUseSharedThumbnailCache", "Use Shared Thumbnail Cache"),
       button("toolHelpContents", "Contents", "Help Contents", "help-contents"),
       button("toolZentrel", "Zentrel on the Web", {}, "web-browser"),
       button("toolAbout", "About  Ombrix", {}, "help-about"),
@@ -176,7 +178,7 @@ BandTable viewerBands() {
               "toolPrintCurrentPage, toolPrintAllPages, toolPrintDialog"),
       BandDef("bandPrintPreview", "Print Preview", BandKind::SubMenu,
               "toolPrintPreviewCurrentPage, toolPrintPreviewAllPages"),
-      BandDef("bandOption", "bandOption", BandKind::SubMenu, "toolInvertLoadAWD"),
+      BandDef("bandOption", "bandOption", BandKind::SubMenu, "toolInvertLoadAWD, toolUseSharedThumbnailCache"),
       BandDef("bandPopup", "Band Popup", BandKind::Popup,
               "toolOpenImageFile, toolSaveAs, toolConvertImageFile | toolCopyToClipboard, toolSeparator01, "
               "toolPreviouseAtToolbar, toolNextAtToolbar, toolReturnToBrowser, toolEntireScreen, toolAutoShow | "

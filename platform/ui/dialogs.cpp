@@ -4,7 +4,12 @@
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QCheckBox>
 #include <QFontDialog>
+#include <QGroupBox>
+#include <QLayout>
+#include <QPainter>
+#include <QScreen>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -51,6 +56,26 @@ QMessageBox::StandardButton standardButton(int32_t result) {
 }
 
 DialogAnswer ask(const DialogRequest &request) { return currentAnswerer()(request); }
+
+// Places a dialog in the middle of its screen (the owner's, else the primary one); a dialog moved
+// before it is shown keeps that place instead of being centred over its owner.
+void centerOnScreen(QDialog &dialog, QWidget *owner) {
+  QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  dialog.adjustSize();
+  const QRect desk = screen->geometry();
+  dialog.move(desk.x() + std::abs(desk.width() - dialog.width()) / 2,
+              desk.y() + std::abs(desk.height() - dialog.height()) / 2);
+}
+
+QIcon colorSwatch(const QColor &color) {
+  QPixmap pm(24, 14);
+  pm.fill(color);
+  QPainter p(&pm);
+  p.setPen(Qt::black);
+  p.drawRect(pm.rect().adjusted(0, 0, -1, -1));
+  return QIcon(pm);
+}
 
 }  // namespace
 
@@ -258,15 +283,34 @@ std::optional<FontChoice> fontDialog(const FontDialogRequest &request) {
     r.fontEffects = request.effects;
     r.minSize = request.minSize;
     r.maxSize = request.maxSize;
+    r.center = request.center;
     const DialogAnswer a = ask(r);
     if (!a.accepted) return std::nullopt;
     chosen = a.font;
   } else {
-    bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, request.font.toQFont(), request.owner, request.title);
-    if (!ok) return std::nullopt;
-    // Qt's font dialog offers no colour: the colour stays as it was.
-    chosen = FontChoice::fromQFont(f, request.font.color);
+    QFontDialog dialog(request.font.toQFont(), request.owner);
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    if (!request.title.isEmpty()) dialog.setWindowTitle(request.title);
+    // Qt's font dialog keeps underline and strike-out in an "Effects" box and has no colour: the
+    // colour is added to that box, or the whole box is hidden when effects are not offered.
+    QGroupBox *effectsBox = nullptr;
+    if (auto *check = dialog.findChild<QCheckBox *>()) effectsBox = qobject_cast<QGroupBox *>(check->parentWidget());
+    uint32_t color = request.font.color;
+    if (effectsBox && !request.effects) effectsBox->hide();
+    if (effectsBox && request.effects && effectsBox->layout()) {
+      auto *button = new QPushButton(QStringLiteral("Color..."), effectsBox);
+      button->setIcon(colorSwatch(toQColor(color)));
+      QObject::connect(button, &QPushButton::clicked, &dialog, [&color, button, &dialog] {
+        const QColor c = QColorDialog::getColor(toQColor(color), &dialog);
+        if (!c.isValid()) return;
+        color = fromQColor(c);
+        button->setIcon(colorSwatch(c));
+      });
+      effectsBox->layout()->addWidget(button);
+    }
+    if (request.center) centerOnScreen(dialog, request.owner);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    chosen = FontChoice::fromQFont(dialog.selectedFont(), color);
     chosen.charset = request.font.charset;
   }
   if (request.minSize > 0 && chosen.size < request.minSize) chosen.size = request.minSize;
@@ -286,6 +330,7 @@ std::optional<uint32_t> colorDialog(const ColorDialogRequest &request) {
     r.owner = request.owner;
     r.title = request.title;
     r.color = request.initialColor;
+    r.center = request.center;
     if (request.customColors) r.customColors = *request.customColors;
     const DialogAnswer a = ask(r);
     if (request.customColors && !a.customColors.isEmpty()) *request.customColors = a.customColors;
@@ -298,7 +343,10 @@ std::optional<uint32_t> colorDialog(const ColorDialogRequest &request) {
   }
   const QColor initial = request.initialColor >= 0 ? toQColor(static_cast<uint32_t>(request.initialColor))
                                                    : QColor(Qt::white);
-  const QColor c = QColorDialog::getColor(initial, request.owner, shownTitle(request.title));
+  QColorDialog dialog(initial, request.owner);
+  if (!request.title.isEmpty()) dialog.setWindowTitle(request.title);
+  if (request.center) centerOnScreen(dialog, request.owner);
+  const QColor c = dialog.exec() == QDialog::Accepted ? dialog.selectedColor() : QColor();
   if (request.customColors) {
     request.customColors->clear();
     for (int i = 0; i < QColorDialog::customCount(); ++i)

@@ -122,6 +122,8 @@ struct DialogRequest {
   bool fontEffects = false;  // colour, underline and strike-out choices offered
   int minSize = 0;           // 0 = no limit
   int maxSize = 0;
+  // Font and colour dialogs: centred on the screen rather than placed over the owner.
+  bool center = false;
   // Colour dialog: initial colour 0x00BBGGRR, or -1 for none; the 16 custom colours.
   int64_t color = -1;
   QList<uint32_t> customColors;
@@ -231,13 +233,15 @@ std::optional<QString> inputBox(const QString &prompt, const QString &title = {}
 
 struct FontDialogRequest {
   FontChoice font;
-  QString title;
-  bool effects = false;
+  QString title;  // empty: the dialog's own caption
+  bool effects = false;  // offer colour, underline and strike-out; without, they come back unchanged
   int minSize = 0;
   int maxSize = 0;
   QWidget *owner = nullptr;
+  bool center = false;  // centre on the screen
 };
 // Font dialog; the font chosen (size kept within minSize..maxSize when they are set), or nullopt.
+// The real dialog shows the colour in its effects part, beside underline and strike-out.
 std::optional<FontChoice> fontDialog(const FontDialogRequest &request);
 
 struct ColorDialogRequest {
@@ -245,6 +249,7 @@ struct ColorDialogRequest {
   QString title;
   QList<uint32_t> *customColors = nullptr;  // the 16 custom colours, read and written back
   QWidget *owner = nullptr;
+  bool center = false;  // centre on the screen
 };
 // Colour dialog; the colour chosen (0x00BBGGRR), or nullopt.
 std::optional<uint32_t> colorDialog(const ColorDialogRequest &request);

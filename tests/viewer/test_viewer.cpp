@@ -1,7 +1,10 @@
 // The viewer window driven offscreen with lists of real files.
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/frmimageviewer.h"
@@ -11,6 +14,8 @@
 #include "filedata/filerecords.h"
 #include "picbox/ctlpicbox.h"
 #include "platform/bands/bandcontrol.h"
+#include "platform/printdoc/printdoc.h"
+#include "print/printstate.h"
 #include "platform/rasterview/pageprefetch.h"
 #include "platform/ui/dialogs.h"
 #include "settings/clsappsettings.h"
@@ -255,4 +260,36 @@ TEST_F(Viewer, NeighboursAreDecodedAhead) {
   QTRY_COMPARE_WITH_TIMEOUT(PagePrefetch::instance().pending(), 0, 10000);
   EXPECT_TRUE(v->windowTitle().endsWith("/hopper.bmp"));
   EXPECT_EQ(v->pb1()->GetPicture().size(), QSize(128, 128));
+}
+
+TEST_F(Viewer, PrintCurrentPageSendsTheShownPageThroughThePrintService) {
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath(QStringLiteral("viewer.pdf"));
+  print::printState().Overrides.device = printdoc::pdfDeviceName();
+  print::printState().Overrides.outputFile = pdf;
+  auto list = std::make_shared<clsFileLists>();
+  QString error;
+  const auto rec = thumbs::recordForFile(testutil::sourceDir() + "/tests/data/print/g4-multi.tiff", 1, &error);
+  ASSERT_TRUE(rec.has_value()) << error.toStdString();
+  list->Add(*rec);
+  v->GetFileLists(list);
+  v->FileOpenSelected(1);
+  v->RunTool("bandView", "toolPageNext");
+  v->RunTool("bandView", "toolPageNext");
+  ASSERT_EQ(v->PageCurrent(), 3);
+  v->RunTool("bandPrintPage", "toolPrintCurrentPage");
+  const print::PrintRequest &r = print::printState().Request;
+  EXPECT_EQ(r.PicCurrentPageNumber, 3);
+  EXPECT_EQ(r.PicTotalPageNumber, 3);
+  EXPECT_EQ(r.SilentPrintMode, 2);
+  EXPECT_TRUE(r.SilentRun);
+  EXPECT_TRUE(QFile::exists(pdf));
+  v->RunTool("bandPrintPage", "toolPrintAllPages");
+  EXPECT_EQ(r.SilentPrintMode, 3);
+  EXPECT_EQ(r.PicCurrentPageNumber, 1);
+  print::printState().Overrides = {};
+  QProcess info;
+  info.start("pdfinfo", {pdf});
+  info.waitForFinished(30000);
+  EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+3\\n")));
 }

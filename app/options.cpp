@@ -1,0 +1,71 @@
+#include "app/options.h"
+
+#include <QList>
+
+#include "app/mdlmain.h"
+#include "app/windowcommon.h"
+#include "platform/bands/bandcontrol.h"
+#include "settings/clsappsettings.h"
+
+namespace ombrix {
+
+namespace {
+const QString kOptionSection = QStringLiteral("Option");
+const QString kInvertLoadAWD = QStringLiteral("InvertLoadAWD");
+}  // namespace
+
+const QList<OptionEntry> &optionEntries() {
+  static const QList<OptionEntry> entries{
+      {QStringLiteral("toolInvertLoadAWD"), kInvertLoadAWD, false},
+      {QStringLiteral("toolUseSharedThumbnailCache"), QStringLiteral("UseSharedThumbnailCache"), true},
+  };
+  return entries;
+}
+
+static const OptionEntry *entryOf(const QString &keyOrTool) {
+  for (const OptionEntry &e : optionEntries())
+    if (e.key.compare(keyOrTool, Qt::CaseInsensitive) == 0 || e.tool == keyOrTool) return &e;
+  return nullptr;
+}
+
+bool readOption(const QString &key) {
+  const OptionEntry *e = entryOf(key);
+  const bool dflt = e ? e->byDefault : false;
+  try {
+    clsAppSettings settings;
+    settings.Init(kCompanyName, kAppName);
+    return settings.GetSetting(kOptionSection, key, Variant(dflt)).toBool();
+  } catch (...) {
+    return dflt;
+  }
+}
+
+void writeOption(const QString &key, bool value) {
+  clsAppSettings settings;
+  settings.Init(kCompanyName, kAppName);
+  if (key.compare(kInvertLoadAWD, Qt::CaseInsensitive) == 0)
+    settings.SaveSetting(kOptionSection, key, Variant(value));
+  else
+    settings.SaveSetting(kOptionSection, key, Variant(int32_t(value ? 1 : 0)));
+}
+
+void showOptionMarks(bands::BandControl &ab1) {
+  for (const OptionEntry &e : optionEntries()) {
+    const bool on = readOption(e.key);
+    for (bands::Tool *t : ab1.instances(e.tool)) t->setChecked(on);
+  }
+}
+
+bool toggleOption(bands::BandControl &ab1, bands::Tool *tool) {
+  const OptionEntry *e = tool ? entryOf(tool->name()) : nullptr;
+  if (!e) return false;
+  // The stored value, not the mark, is what is flipped: another window or the companion tool may
+  // have changed it since the menu was drawn.
+  const bool value = !readOption(e->key);
+  writeOption(e->key, value);
+  for (bands::Tool *t : ab1.instances(e->tool)) t->setChecked(value);
+  if (e->key == kInvertLoadAWD) gblnInvertLoadAWD = value;
+  return true;
+}
+
+}  // namespace ombrix

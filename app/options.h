@@ -1,0 +1,36 @@
+// The Option submenu: each entry shows a stored option ("Option" section) as its check mark and a
+// click writes the flipped value back. The program reads the options where they apply (the
+// invert-on-load option at every opened or browsed file, the shared thumbnail cache at each browse),
+// so a change applies from the next file on.
+#pragma once
+
+#include <QString>
+
+namespace ombrix {
+
+namespace bands {
+class BandControl;
+class Tool;
+}  // namespace bands
+
+struct OptionEntry {
+  QString tool;   // tool of band "bandOption"
+  QString key;    // value name in section "Option"
+  bool byDefault;
+};
+// "Invert Load AWD" (InvertLoadAWD, off) and "Use Shared Thumbnail Cache" (UseSharedThumbnailCache, on).
+const QList<OptionEntry> &optionEntries();
+
+// The stored value of an option (its default when missing or unreadable).
+bool readOption(const QString &key);
+// Stores an option: InvertLoadAWD as the text "True"/"False" (as an installer sets it),
+// UseSharedThumbnailCache as a DWORD 1/0. Throws the settings store's error when it cannot write.
+void writeOption(const QString &key, bool value);
+
+// Check marks of every instance of the option tools from the stored values.
+void showOptionMarks(bands::BandControl &ab1);
+// The click on an option tool: flips the stored value, marks every instance and, for the
+// invert-on-load option, updates the program-wide flag. Returns false for a tool that is no option.
+bool toggleOption(bands::BandControl &ab1, bands::Tool *tool);
+
+}  // namespace ombrix
