@@ -25,9 +25,8 @@ enum EErrColorDialog : int32_t {
   eErrColorDialog_ComponentFailure = static_cast<int32_t>(0x800442E2u),
 };
 
-// ChooseFont flags the helper reads or sets. CF_PRINTERFONTS/CF_SCREENFONTS choose which fonts
-// are listed on the old platform; Qt's dialog lists the installed fonts either way, so they are
-// only carried. CF_APPLY, CF_ENABLETEMPLATE and CF_ENABLEHOOK have no Qt counterpart.
+// ChooseFont flags the helper reads or sets. CF_PRINTERFONTS/CF_SCREENFONTS ask for printer or
+// screen fonts; Qt's dialog lists the installed fonts either way, so they are only carried. CF_APPLY, CF_ENABLETEMPLATE and CF_ENABLEHOOK have no Qt counterpart.
 inline constexpr int32_t CF_SCREENFONTS = 0x1;
 inline constexpr int32_t CF_PRINTERFONTS = 0x2;
 inline constexpr int32_t CF_ENABLEHOOK = 0x8;
