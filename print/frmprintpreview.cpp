@@ -933,6 +933,7 @@ void frmPrintPreview::runPrint(int kind) {
         printedPages_ = 1;
         break;
       default:
+        // The dialog's own range is not reported back: a confirmed dialog counts the document's pages.
         if (vp->printWithDialog(this)) printedPages_ = vp->pageCount();
         break;
     }

@@ -111,8 +111,9 @@ class frmPrintPreview : public QDialog {
   int renderCount() const { return renders_; }
   bool loadFailed() const { return loadFailed_; }
   bool busy() const { return busy_; }
-  // Outcome of the last print: pages handed to the printer or written, and the error (empty
-  // when the print succeeded or none was made).
+  // Outcome of the last print: pages handed to the printer or written (through the print dialog:
+  // the document's pages once confirmed), and the error (empty when the print succeeded or none
+  // was made).
   int printedPages() const { return printedPages_; }
   QString printError() const { return printError_; }
 

@@ -421,3 +421,25 @@ TEST_F(PrintPreviewTest, PrintToolsOfTheWindowWriteTheChosenPages) {
   ASSERT_EQ(pdftools::pageCount(pdf), 3);
   EXPECT_EQ(shown, pdftools::renderPage(pdf, 2, 30));
 }
+
+TEST_F(PrintPreviewTest, SilentPrintDialogPrintsWhatTheUserConfirms) {
+  {
+    ui::ScriptedAnswerer answers;
+    answers.pushCancel();
+    silent(1, g4Sample(), 3, 1);
+    ASSERT_EQ(answers.requests().size(), 1);
+    EXPECT_EQ(answers.last().kind, ui::DialogKind::Print);
+    EXPECT_EQ(answers.last().maxPage, 3);
+  }
+  EXPECT_FALSE(QFile::exists(pdf));
+  {
+    ui::ScriptedAnswerer answers;
+    ui::DialogAnswer confirm;
+    confirm.accepted = true;
+    confirm.fromPage = 2;
+    confirm.toPage = 3;
+    answers.push(confirm);
+    silent(1, g4Sample(), 3, 1);
+  }
+  EXPECT_EQ(pdftools::pageCount(pdf), 2);
+}
