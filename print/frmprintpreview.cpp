@@ -707,6 +707,8 @@ void frmPrintPreview::cmbDevice_Click() {
   DiscardPreviewDocument();
   try {
     vp->setDevice(name);
+    // The paper list follows the printer: the new one may not offer the sizes of the old one.
+    rebuildPaperList();
   } catch (const ComponentError &e) {
     ui::messageBox(e.description(), ui::mbExclamation, QStringLiteral("Notice"), this);
   }
