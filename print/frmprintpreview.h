@@ -66,8 +66,9 @@ struct PlacementTwips {
   bool operator==(const PlacementTwips &) const = default;
 };
 PlacementTwips previewPlacement(double workLeft, double workTop, double workWidth, double workHeight,
-                                std::optional<double> left, std::optional<double> top, std::optional<double> width,
-                                std::optional<double> height, double twipsPerPixelX, double twipsPerPixelY);
+                                std::optional<double> left, std::optional<double> top,
+                                std::optional<double> width, std::optional<double> height,
+                                double twipsPerPixelX, double twipsPerPixelY);
 
 inline const QString kLayoutSection = QStringLiteral("PvLayout");
 inline const QString kToolbarLayoutFile = QStringLiteral("ztPrint10A.TLY");
