@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "hooks/clsformresizelimit.h"
 #include "outside/desktoparea.h"
 #include "platform/bands/bandcontrol.h"
 #include "platform/bands/windowbands.h"
@@ -30,6 +31,7 @@
 #include "platform/runtime/variant.h"
 #include "platform/ui/dialogs.h"
 #include "platform/win/metrics.h"
+#include "platform/win/window.h"
 #include "print/frmheaderandfooter.h"
 #include "print/frmrotatearbitrary.h"
 #include "print/pagelayout.h"
@@ -298,7 +300,12 @@ void frmPrintPreview::Form_Load() {
   setHourglass(false);
 
   if (!request.SilentRun) {
-    setMinimumSize(600, 465);
+    ignoringErrors([&] {
+      mobjResizeLimit = new clsFormResizeLimit(this);
+      qint32 minX = 600, minY = 465, maxX = 20000, maxY = 20000;
+      mobjResizeLimit->GetFormMinMaxLimit(minX, minY, maxX, maxY);
+      mobjResizeLimit->StartHook(ombrix::windowHandle(this));
+    });
     tmrToolbarLaunch.start();
   } else {
     // Kept out of sight: never shown on the screen, placed outside it and 3 twips wide.
@@ -1010,6 +1017,7 @@ void frmPrintPreview::closing() {
   if (!printState().Request.SilentRun) {
     if (pages_.hasImage() && !ClosedWhileLoading) ignoringErrors([&] { SaveSettings(); });
     SaveToolbarLayout();
+    if (mobjResizeLimit) ignoringErrors([&] { mobjResizeLimit->UnHook(); });
   }
   vp->setPageSource({});
   ignoringErrors([&] { vp->abortDoc(); });

@@ -32,6 +32,7 @@ class QWidget;
 
 namespace ombrix {
 class ctrStatusbar;
+class clsFormResizeLimit;
 class clsAppSettings;
 namespace bands {
 class BandControl;
@@ -167,6 +168,7 @@ class frmPrintPreview : public QDialog {
   PageStore pages_;
   PageSetup setup_;
   std::unique_ptr<clsAppSettings> store_;
+  clsFormResizeLimit *mobjResizeLimit = nullptr;
   bool Rotate90Pending = false;
   int32_t Rotate90Direction = 1;
   bool MirrorPending = false;

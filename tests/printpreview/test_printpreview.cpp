@@ -244,6 +244,11 @@ TEST_F(PrintPreviewTest, GoToPageTakesWholeNumbersWithinTheDocument) {
     EXPECT_EQ(open.w->vpView->previewPage(), c.shown) << c.answer;
   }
   EXPECT_EQ(open.tool("bandView", "toolPage")->caption(), QStringLiteral("3/3"));
+  // The window keeps its smallest size of 600 x 465 pixels.
+  open.w->resize(200, 100);
+  QTest::qWait(50);
+  EXPECT_GE(open.w->width(), 600);
+  EXPECT_GE(open.w->height(), 465);
 }
 
 TEST_F(PrintPreviewTest, ZoomInStopsAtTheLargestZoom) {
