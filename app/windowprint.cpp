@@ -6,8 +6,8 @@
 
 namespace ombrix {
 
-std::optional<PrintCall> printCallForTool(const QString &tool, const QString &file, int totalPages, int shownPage,
-                                          bool invertOption, const QString &formatName) {
+std::optional<PrintCall> printCallForTool(const QString &tool, const QString &file, int totalPages,
+                                          int shownPage, bool invertOption, const QString &formatName) {
   struct Entry {
     const char *tool;
     bool preview;
@@ -15,9 +15,9 @@ std::optional<PrintCall> printCallForTool(const QString &tool, const QString &fi
     bool shown;  // prints the shown page
   };
   static const Entry entries[] = {
-      {"toolPrintFirstPage", false, 2, true},          {"toolPrintCurrentPage", false, 2, true},
-      {"toolPrintAllPages", false, 3, false},          {"toolPrintDialog", false, 1, false},
-      {"toolPrintPreviewFirstPage", true, 1, true},    {"toolPrintPreviewCurrentPage", true, 1, true},
+      {"toolPrintFirstPage", false, 2, true},       {"toolPrintCurrentPage", false, 2, true},
+      {"toolPrintAllPages", false, 3, false},       {"toolPrintDialog", false, 1, false},
+      {"toolPrintPreviewFirstPage", true, 1, true}, {"toolPrintPreviewCurrentPage", true, 1, true},
       {"toolPrintPreviewAllPages", true, 2, false},
   };
   for (const Entry &e : entries) {

@@ -28,8 +28,8 @@ struct PrintCall {
 // The call of a print tool of either window; nullopt for any other tool. `shownPage` is the page
 // the "current page" tools print (the explorer passes 1); the others pass page 1. Inversion when
 // `invertOption` is on and `formatName` is the fax format.
-std::optional<PrintCall> printCallForTool(const QString &tool, const QString &file, int totalPages, int shownPage,
-                                          bool invertOption, const QString &formatName);
+std::optional<PrintCall> printCallForTool(const QString &tool, const QString &file, int totalPages,
+                                          int shownPage, bool invertOption, const QString &formatName);
 
 // Runs the call on a new print service object; returns when the preview or the run has ended.
 void runPrintCall(const PrintCall &call, QWidget *owner, const QIcon &icon);

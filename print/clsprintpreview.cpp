@@ -7,7 +7,9 @@
 
 namespace ombrix::print {
 
-clsPrintPreview::clsPrintPreview(QObject *parent) : QObject(parent) { printState().Request.beginServiceObject(); }
+clsPrintPreview::clsPrintPreview(QObject *parent) : QObject(parent) {
+  printState().Request.beginServiceObject();
+}
 
 clsPrintPreview::~clsPrintPreview() {
   // A window still open (the object released from inside a run) is closed; its dialogs are its
@@ -21,14 +23,30 @@ clsPrintPreview::~clsPrintPreview() {
   }
 }
 
-void clsPrintPreview::LoadPicImage(const QImage &objPicImage) { printState().Request.PicImage = objPicImage; }
-void clsPrintPreview::LoadPicFileName(const QString &s) { printState().Request.PicFileName = s; }
-void clsPrintPreview::LoadPicTotalPageNumber(int32_t n) { printState().Request.PicTotalPageNumber = n; }
-void clsPrintPreview::LoadPicCurrentPageNumber(int32_t n) { printState().Request.PicCurrentPageNumber = n; }
-void clsPrintPreview::LoadTitleCaption(const QString &s) { printState().Request.TitleCaption = s; }
-void clsPrintPreview::LoadTitleIcon(const QIcon &icon) { printState().Request.TitleIcon = icon; }
-bool clsPrintPreview::OptionInvertLoad() const { return printState().Request.InvertLoad; }
-void clsPrintPreview::setOptionInvertLoad(bool value) { printState().Request.InvertLoad = value; }
+void clsPrintPreview::LoadPicImage(const QImage &objPicImage) {
+  printState().Request.PicImage = objPicImage;
+}
+void clsPrintPreview::LoadPicFileName(const QString &s) {
+  printState().Request.PicFileName = s;
+}
+void clsPrintPreview::LoadPicTotalPageNumber(int32_t n) {
+  printState().Request.PicTotalPageNumber = n;
+}
+void clsPrintPreview::LoadPicCurrentPageNumber(int32_t n) {
+  printState().Request.PicCurrentPageNumber = n;
+}
+void clsPrintPreview::LoadTitleCaption(const QString &s) {
+  printState().Request.TitleCaption = s;
+}
+void clsPrintPreview::LoadTitleIcon(const QIcon &icon) {
+  printState().Request.TitleIcon = icon;
+}
+bool clsPrintPreview::OptionInvertLoad() const {
+  return printState().Request.InvertLoad;
+}
+void clsPrintPreview::setOptionInvertLoad(bool value) {
+  printState().Request.InvertLoad = value;
+}
 
 void clsPrintPreview::LoadFormNow(int32_t mode) {
   PrintRequest &r = printState().Request;
@@ -41,8 +59,10 @@ void clsPrintPreview::PrintSilent(int32_t mode) {
   PrintRequest &r = printState().Request;
   r.SilentRun = true;
   r.SilentPrintMode = mode;
-  if (mode == kSilentAllPagesWithDialog || mode == kSilentAllPages) r.LoadMode = kLoadAllPages;
-  else if (mode == kSilentCurrentPage) r.LoadMode = kLoadCurrentPage;
+  if (mode == kSilentAllPagesWithDialog || mode == kSilentAllPages)
+    r.LoadMode = kLoadAllPages;
+  else if (mode == kSilentCurrentPage)
+    r.LoadMode = kLoadCurrentPage;
   run();
 }
 

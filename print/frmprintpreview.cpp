@@ -12,15 +12,16 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "hooks/clsformresizelimit.h"
 #include "outside/desktoparea.h"
 #include "platform/bands/bandcontrol.h"
 #include "platform/bands/windowbands.h"
@@ -30,6 +31,7 @@
 #include "platform/runtime/variant.h"
 #include "platform/ui/dialogs.h"
 #include "platform/win/metrics.h"
+#include "platform/win/window.h"
 #include "print/frmheaderandfooter.h"
 #include "print/frmrotatearbitrary.h"
 #include "print/pagelayout.h"
@@ -44,12 +46,15 @@ namespace {
 
 QString gComponentFolder;
 
-const QStringList kModifyTools = {
-    QStringLiteral("toolResetToOriginalImage"), QStringLiteral("toolMirrorHorizontal"),
-    QStringLiteral("toolMirrorVertical"),       QStringLiteral("toolRotateCW"),
-    QStringLiteral("toolRotateCCW"),            QStringLiteral("toolRotateArbitrary"),
-    QStringLiteral("toolInvertColor"),          QStringLiteral("toolHeaderAndFooter")};
-const QStringList kPageTools = {QStringLiteral("toolPrevPage"), QStringLiteral("toolNextPage"),
+const QStringList kModifyTools = {QStringLiteral("toolResetToOriginalImage"),
+                                  QStringLiteral("toolMirrorHorizontal"),
+                                  QStringLiteral("toolMirrorVertical"),
+                                  QStringLiteral("toolRotateCW"),
+                                  QStringLiteral("toolRotateCCW"),
+                                  QStringLiteral("toolRotateArbitrary"),
+                                  QStringLiteral("toolInvertColor"),
+                                  QStringLiteral("toolHeaderAndFooter")};
+const QStringList kPageTools = {QStringLiteral("toolPrevPage"),  QStringLiteral("toolNextPage"),
                                 QStringLiteral("toolFirstPage"), QStringLiteral("toolLastPage"),
                                 QStringLiteral("toolPage"),      QStringLiteral("toolGotoPage")};
 
@@ -89,8 +94,9 @@ void ignoringErrors(F &&f) {
 }  // namespace
 
 PlacementTwips previewPlacement(double workLeft, double workTop, double workWidth, double workHeight,
-                                std::optional<double> left, std::optional<double> top, std::optional<double> width,
-                                std::optional<double> height, double tx, double ty) {
+                                std::optional<double> left, std::optional<double> top,
+                                std::optional<double> width, std::optional<double> height, double tx,
+                                double ty) {
   PlacementTwips p{left.value_or(workLeft + workWidth * 0.1), top.value_or(workTop + workHeight * 0.1),
                    width.value_or(workWidth * 0.8), height.value_or(workHeight * 0.8)};
   if (p.width < 600 * tx) p.width = 600 * tx;
@@ -102,7 +108,9 @@ QString frmPrintPreview::componentFolder() {
   return gComponentFolder.isEmpty() ? QCoreApplication::applicationDirPath() : gComponentFolder;
 }
 
-void frmPrintPreview::setComponentFolder(const QString &folder) { gComponentFolder = folder; }
+void frmPrintPreview::setComponentFolder(const QString &folder) {
+  gComponentFolder = folder;
+}
 
 frmPrintPreview::frmPrintPreview(QWidget *owner) : QDialog(owner) {
   setObjectName(QStringLiteral("frmPrintPreview"));
@@ -186,8 +194,8 @@ QWidget *frmPrintPreview::buildSettingsPanel() {
 
   auto *margins = new QGroupBox(QStringLiteral("Margins"));
   auto *mg = new QGridLayout(margins);
-  const QStringList marginLabels = {QStringLiteral("&Top"), QStringLiteral("Le&ft"), QStringLiteral("Botto&m"),
-                                    QStringLiteral("Ri&ght")};
+  const QStringList marginLabels = {QStringLiteral("&Top"), QStringLiteral("Le&ft"),
+                                    QStringLiteral("Botto&m"), QStringLiteral("Ri&ght")};
   for (int i = 0; i < 4; ++i) {
     txtMargin[size_t(i)] = new QLineEdit;
     txtMargin[size_t(i)]->setMinimumWidth(44);
@@ -292,15 +300,22 @@ void frmPrintPreview::Form_Load() {
   setHourglass(false);
 
   if (!request.SilentRun) {
-    setMinimumSize(600, 465);
+    ignoringErrors([&] {
+      mobjResizeLimit = new clsFormResizeLimit(this);
+      qint32 minX = 600, minY = 465, maxX = 20000, maxY = 20000;
+      mobjResizeLimit->GetFormMinMaxLimit(minX, minY, maxX, maxY);
+      mobjResizeLimit->StartHook(ombrix::windowHandle(this));
+    });
     tmrToolbarLaunch.start();
   } else {
     // Kept out of sight: never shown on the screen, placed outside it and 3 twips wide.
     setAttribute(Qt::WA_DontShowOnScreen, true);
     const double tx = twipsPerPixelX(), ty = twipsPerPixelY();
     if (request.SilentPrintMode == kSilentAllPagesWithDialog) {
-      const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
-      setGeometry(int((screen.width() * tx / 2 - 4200) / tx), int((screen.height() * ty / 2 - 3500) / ty), 1, 1);
+      const QRect screen =
+          QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect();
+      setGeometry(int((screen.width() * tx / 2 - 4200) / tx), int((screen.height() * ty / 2 - 3500) / ty), 1,
+                  1);
     } else {
       setGeometry(int(50000 / tx), int(50000 / ty), 1, 1);
     }
@@ -318,15 +333,16 @@ void frmPrintPreview::LoadSettings() {
   const double wl = left * tx, wt = top * ty, ww = width * tx, wh = height * ty;
   LoadedValues loaded;
   SectionReader placement(*store_, QStringLiteral("PvLayout"), loaded);
-  const int state = placement.readInt(QStringLiteral("WindowState"), 0, [](int64_t v) { return v == 0 || v == 2; });
+  const int state =
+      placement.readInt(QStringLiteral("WindowState"), 0, [](int64_t v) { return v == 0 || v == 2; });
   if (!printState().Request.SilentRun) {
     if (state == 0) {
       auto stored = [&](const char *key) -> std::optional<double> {
         const double v = placement.readNumber(QString::fromLatin1(key), qQNaN(), [](double) { return true; });
         return std::isnan(v) ? std::nullopt : std::optional<double>(v);
       };
-      const PlacementTwips p =
-          previewPlacement(wl, wt, ww, wh, stored("Left"), stored("Top"), stored("Width"), stored("Height"), tx, ty);
+      const PlacementTwips p = previewPlacement(wl, wt, ww, wh, stored("Left"), stored("Top"),
+                                                stored("Width"), stored("Height"), tx, ty);
       resize(int(p.width / tx), int(p.height / ty));
       move(int(p.left / tx), int(p.top / ty));
     } else {
@@ -334,17 +350,16 @@ void frmPrintPreview::LoadSettings() {
     }
   }
   SectionReader r(*store_, kLayoutSection, loaded);
-  setup_.LayoutNumber = int16_t(r.readInt(QStringLiteral("LayoutNumber"), kDefaultLayoutNumber, [](int64_t v) {
-    return (v >= 0 && v <= 8) || (v >= 10 && v <= 12);
-  }));
-  auto margin = [&](const QString &key) {
-    return r.readText(key, QStringLiteral("0.8"));
-  };
+  setup_.LayoutNumber =
+      int16_t(r.readInt(QStringLiteral("LayoutNumber"), kDefaultLayoutNumber,
+                        [](int64_t v) { return (v >= 0 && v <= 8) || (v >= 10 && v <= 12); }));
+  auto margin = [&](const QString &key) { return r.readText(key, QStringLiteral("0.8")); };
   setup_.MarginLeft = margin(QStringLiteral("MarginLeft"));
   setup_.MarginTop = margin(QStringLiteral("MarginTop"));
   setup_.MarginRight = margin(QStringLiteral("MarginRight"));
   setup_.MarginBottom = margin(QStringLiteral("MarginBottom"));
-  setup_.Orientation = r.readInt(QStringLiteral("Orientation"), 0, [](int64_t v) { return v == 0 || v == 1; });
+  setup_.Orientation =
+      r.readInt(QStringLiteral("Orientation"), 0, [](int64_t v) { return v == 0 || v == 1; });
   setup_.PaperSize = r.readInt(QStringLiteral("PaperSize"), 1, [](int64_t v) { return v > 0; });
   setup_.Resolution = r.readInt(QStringLiteral("Resolution"), 2, [](int64_t) { return true; });
   loadPrintDialogSettings(*store_);
@@ -374,7 +389,7 @@ void frmPrintPreview::SaveSettings() {
   store_->SaveSetting(kLayoutSection, QStringLiteral("MarginBottom"), Variant(boxValue(txtMargin[2])));
   store_->SaveSetting(kLayoutSection, QStringLiteral("Orientation"), Variant(setup_.Orientation));
   const int paper = paperChosen_ && cmbPaperSizes->currentIndex() >= 0 ? cmbPaperSizes->currentData().toInt()
-                                                                        : setup_.PaperSize;
+                                                                       : setup_.PaperSize;
   store_->SaveSetting(kLayoutSection, QStringLiteral("PaperSize"), Variant(int32_t(paper)));
   store_->SaveSetting(kLayoutSection, QStringLiteral("Resolution"), Variant(setup_.Resolution));
   savePrintDialogSettings(*store_);
@@ -505,7 +520,9 @@ bool frmPrintPreview::LoadPicturePages() {
   return failed;
 }
 
-void frmPrintPreview::DiscardPreviewDocument() { vp->abortDoc(); }
+void frmPrintPreview::DiscardPreviewDocument() {
+  vp->abortDoc();
+}
 
 void frmPrintPreview::setHourglass(bool on) {
   if (on) {
@@ -531,7 +548,8 @@ void frmPrintPreview::updatePageCaptions() {
 }
 
 void frmPrintPreview::SetControlsEnabled(bool enabled, bool includeClose) {
-  for (QWidget *w : std::initializer_list<QWidget *>{cmbDevice, cmbLayout, cmbPaperSizes, cmbResolution, cmdPrint})
+  for (QWidget *w :
+       std::initializer_list<QWidget *>{cmbDevice, cmbLayout, cmbPaperSizes, cmbResolution, cmdPrint})
     w->setEnabled(enabled);
   for (size_t i = 0; i < 4; ++i) {
     txtMargin[i]->setEnabled(enabled);
@@ -619,8 +637,8 @@ void frmPrintPreview::RenderPreview() {
   sb->setCaptionSub(QString());
   sb->setCaptionMain(QStringLiteral("Rendering : ") + request.PicFileName);
   const RotationSettings &rot = printState().Rotation;
-  RotationAngleCode = rotationAngleCode(Rotate90Pending, Rotate90Direction, rot.RotateAccepted, rot.RotateAngle,
-                                        rot.RotateDirection);
+  RotationAngleCode = rotationAngleCode(Rotate90Pending, Rotate90Direction, rot.RotateAccepted,
+                                        rot.RotateAngle, rot.RotateDirection);
   if (pages_.hasImage()) {
     const std::vector<PageCommand> commands =
         renderCommands(RotationAngleCode, MirrorPending, MirrorKind, InvertPending, rot.BackColor);
@@ -658,8 +676,10 @@ void frmPrintPreview::RenderPreview() {
   updatePageCaptions();
   setHourglass(false);
   rendering_ = false;
-  if (loaded_) setBusy(false);
-  else busy_ = false;
+  if (loaded_)
+    setBusy(false);
+  else
+    busy_ = false;
 }
 
 void frmPrintPreview::drawWorkingPage(int index) {
@@ -707,6 +727,8 @@ void frmPrintPreview::cmbDevice_Click() {
   DiscardPreviewDocument();
   try {
     vp->setDevice(name);
+    // The paper list follows the printer: the new one may not offer the sizes of the old one.
+    rebuildPaperList();
   } catch (const ComponentError &e) {
     ui::messageBox(e.description(), ui::mbExclamation, QStringLiteral("Notice"), this);
   }
@@ -726,19 +748,35 @@ void frmPrintPreview::applyMarginBox(int index) {
   if (index < 0 || index > 3) return;
   int current = 0;
   switch (index) {
-    case 0: current = vp->marginTop(); break;
-    case 1: current = vp->marginLeft(); break;
-    case 2: current = vp->marginBottom(); break;
-    default: current = vp->marginRight(); break;
+    case 0:
+      current = vp->marginTop();
+      break;
+    case 1:
+      current = vp->marginLeft();
+      break;
+    case 2:
+      current = vp->marginBottom();
+      break;
+    default:
+      current = vp->marginRight();
+      break;
   }
   const std::optional<int> v = appliedMargin(txtMargin[size_t(index)]->text(), current);
   if (!v) return;
   try {
     switch (index) {
-      case 0: vp->setMarginTop(*v); break;
-      case 1: vp->setMarginLeft(*v); break;
-      case 2: vp->setMarginBottom(*v); break;
-      default: vp->setMarginRight(*v); break;
+      case 0:
+        vp->setMarginTop(*v);
+        break;
+      case 1:
+        vp->setMarginLeft(*v);
+        break;
+      case 2:
+        vp->setMarginBottom(*v);
+        break;
+      default:
+        vp->setMarginRight(*v);
+        break;
     }
   } catch (const ComponentError &e) {
     // A margin that leaves no room on the paper is refused; the box shows the margin in force.
@@ -755,8 +793,10 @@ void frmPrintPreview::applyPaperSizeBox(int index) {
   const int v = twipsFromBoxText(txtPaperSize[size_t(index)]->text());
   DiscardPreviewDocument();
   try {
-    if (index == 0) vp->setCustomPaperWidth(v);
-    else vp->setCustomPaperHeight(v);
+    if (index == 0)
+      vp->setCustomPaperWidth(v);
+    else
+      vp->setCustomPaperHeight(v);
   } catch (const ComponentError &e) {
     // A custom size the paper cannot have (0, or beyond what a page can describe) is refused.
     if (!printState().Request.SilentRun)
@@ -776,8 +816,10 @@ void frmPrintPreview::stepSpin(QScrollBar *spin, QLineEdit *box, int newPosition
   if (!tag || newPosition == *tag) return;
   box->setText(spinStepText(box->text(), newPosition < *tag));
   *tag = newPosition;
-  if (margin) applyMarginBox(index);
-  else applyPaperSizeBox(index);
+  if (margin)
+    applyMarginBox(index);
+  else
+    applyPaperSizeBox(index);
 }
 
 bool frmPrintPreview::eventFilter(QObject *watched, QEvent *event) {
@@ -807,12 +849,15 @@ void frmPrintPreview::keyPressEvent(QKeyEvent *event) {
   QDialog::keyPressEvent(event);
 }
 
-void frmPrintPreview::onToolClick(bands::Tool *tool) { runTool(tool->name()); }
+void frmPrintPreview::onToolClick(bands::Tool *tool) {
+  runTool(tool->name());
+}
 
 void frmPrintPreview::runTool(const QString &name) {
   static const QHash<QString, int> zooms = {
-      {QStringLiteral("toolZoom25"), 25},   {QStringLiteral("toolZoom50"), 50},   {QStringLiteral("toolZoom75"), 75},
-      {QStringLiteral("toolZoom100"), 100}, {QStringLiteral("toolZoom150"), 150}, {QStringLiteral("toolZoom200"), 200},
+      {QStringLiteral("toolZoom25"), 25},   {QStringLiteral("toolZoom50"), 50},
+      {QStringLiteral("toolZoom75"), 75},   {QStringLiteral("toolZoom100"), 100},
+      {QStringLiteral("toolZoom150"), 150}, {QStringLiteral("toolZoom200"), 200},
       {QStringLiteral("toolZoom400"), 400}, {QStringLiteral("toolZoomActualSize"), 100}};
   using Mode = printdoc::PreviewWidget::ZoomMode;
   const int page = vpView->previewPage(), count = vpView->pageCount();
@@ -895,9 +940,12 @@ void frmPrintPreview::printCommand(const QString &toolName) {
     ui::messageBox(QStringLiteral("No image to print."), ui::mbExclamation, QStringLiteral("Notice"), this);
     return;
   }
-  if (toolName == QLatin1String("toolPrintCurrentPage")) runPrint(0);
-  else if (toolName == QLatin1String("toolPrintAllPages")) runPrint(1);
-  else runPrint(2);
+  if (toolName == QLatin1String("toolPrintCurrentPage"))
+    runPrint(0);
+  else if (toolName == QLatin1String("toolPrintAllPages"))
+    runPrint(1);
+  else
+    runPrint(2);
 }
 
 void frmPrintPreview::runPrint(int kind) {
@@ -906,8 +954,9 @@ void frmPrintPreview::runPrint(int kind) {
   printError_.clear();
   try {
     if (vp->device() == printdoc::pdfDeviceName() && vp->outputFileName().isEmpty() && kind != 2) {
-      if (silent) throw ComponentError(printdoc::kErrPdfWrite, QStringLiteral("ztPrint"),
-                                       QStringLiteral("No file is named for \"Print to File (PDF)\"."));
+      if (silent)
+        throw ComponentError(printdoc::kErrPdfWrite, QStringLiteral("ztPrint"),
+                             QStringLiteral("No file is named for \"Print to File (PDF)\"."));
       ui::FileDialogRequest request;
       request.title = QStringLiteral("Print to File");
       request.owner = this;
@@ -933,6 +982,7 @@ void frmPrintPreview::runPrint(int kind) {
         printedPages_ = 1;
         break;
       default:
+        // The dialog's own range is not reported back: a confirmed dialog counts the document's pages.
         if (vp->printWithDialog(this)) printedPages_ = vp->pageCount();
         break;
     }
@@ -967,6 +1017,7 @@ void frmPrintPreview::closing() {
   if (!printState().Request.SilentRun) {
     if (pages_.hasImage() && !ClosedWhileLoading) ignoringErrors([&] { SaveSettings(); });
     SaveToolbarLayout();
+    if (mobjResizeLimit) ignoringErrors([&] { mobjResizeLimit->UnHook(); });
   }
   vp->setPageSource({});
   ignoringErrors([&] { vp->abortDoc(); });

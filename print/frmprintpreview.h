@@ -32,6 +32,7 @@ class QWidget;
 
 namespace ombrix {
 class ctrStatusbar;
+class clsFormResizeLimit;
 class clsAppSettings;
 namespace bands {
 class BandControl;
@@ -66,8 +67,9 @@ struct PlacementTwips {
   bool operator==(const PlacementTwips &) const = default;
 };
 PlacementTwips previewPlacement(double workLeft, double workTop, double workWidth, double workHeight,
-                                std::optional<double> left, std::optional<double> top, std::optional<double> width,
-                                std::optional<double> height, double twipsPerPixelX, double twipsPerPixelY);
+                                std::optional<double> left, std::optional<double> top,
+                                std::optional<double> width, std::optional<double> height,
+                                double twipsPerPixelX, double twipsPerPixelY);
 
 inline const QString kLayoutSection = QStringLiteral("PvLayout");
 inline const QString kToolbarLayoutFile = QStringLiteral("ztPrint10A.TLY");
@@ -111,8 +113,9 @@ class frmPrintPreview : public QDialog {
   int renderCount() const { return renders_; }
   bool loadFailed() const { return loadFailed_; }
   bool busy() const { return busy_; }
-  // Outcome of the last print: pages handed to the printer or written, and the error (empty
-  // when the print succeeded or none was made).
+  // Outcome of the last print: pages handed to the printer or written (through the print dialog:
+  // the document's pages once confirmed), and the error (empty when the print succeeded or none
+  // was made).
   int printedPages() const { return printedPages_; }
   QString printError() const { return printError_; }
 
@@ -165,6 +168,7 @@ class frmPrintPreview : public QDialog {
   PageStore pages_;
   PageSetup setup_;
   std::unique_ptr<clsAppSettings> store_;
+  clsFormResizeLimit *mobjResizeLimit = nullptr;
   bool Rotate90Pending = false;
   int32_t Rotate90Direction = 1;
   bool MirrorPending = false;

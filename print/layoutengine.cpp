@@ -24,7 +24,8 @@ std::vector<PageCommand> renderCommands(int rotationAngleCode, bool mirrorPendin
   std::vector<PageCommand> list;
   if (rotationAngleCode >= 1 && rotationAngleCode <= 35999)
     list.push_back({PageCommand::Rotate, rotationAngleCode, backColor});
-  if (mirrorPending) list.push_back({mirrorKind == 1 ? PageCommand::Mirror : PageCommand::Flip, 0, backColor});
+  if (mirrorPending)
+    list.push_back({mirrorKind == 1 ? PageCommand::Mirror : PageCommand::Flip, 0, backColor});
   if (invertPending) list.push_back({PageCommand::Invert, 0, backColor});
   return list;
 }
@@ -51,8 +52,8 @@ namespace {
 // A quarter turn of a 1-bit page as a 1-bit page (the turn goes through an 8-bit copy with the
 // same two colours, so no pixel changes colour).
 QImage quarterTurnMono(const QImage &image, int hundredths) {
-  const QImage turned = image.convertToFormat(QImage::Format_Indexed8)
-                            .transformed(QTransform().rotate(hundredths / 100.0));
+  const QImage turned =
+      image.convertToFormat(QImage::Format_Indexed8).transformed(QTransform().rotate(hundredths / 100.0));
   QImage out = turned.convertToFormat(QImage::Format_Mono, image.colorTable(), Qt::ThresholdDither);
   out.setDotsPerMeterX(image.dotsPerMeterY());
   out.setDotsPerMeterY(image.dotsPerMeterX());
@@ -107,7 +108,9 @@ bool PageStore::load(const PageLoadRequest &request, const PageLoaded &pageLoade
   std::vector<Page> pages;
   if (request.loadMode == 1) {
     if (request.currentPage < 1 || request.currentPage > info.pageCount) {
-      error_ = QStringLiteral("Page %1 is not in the file (it has %2).").arg(request.currentPage).arg(info.pageCount);
+      error_ = QStringLiteral("Page %1 is not in the file (it has %2).")
+                   .arg(request.currentPage)
+                   .arg(info.pageCount);
       return false;
     }
     pages.push_back({request.currentPage, {}});

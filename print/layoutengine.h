@@ -31,8 +31,8 @@ QList<int> loadBlockPlan(int totalPages, bool blocked);
 struct PageCommand {
   enum Kind { Rotate, Mirror, Flip, Invert };
   Kind kind = Rotate;
-  int hundredths = 0;          // Rotate: clockwise, 1..35999
-  uint32_t fill = 0xFFFFFF;    // Rotate: colour of the uncovered corners (0x00BBGGRR)
+  int hundredths = 0;        // Rotate: clockwise, 1..35999
+  uint32_t fill = 0xFFFFFF;  // Rotate: colour of the uncovered corners (0x00BBGGRR)
   bool operator==(const PageCommand &) const = default;
 };
 

@@ -24,7 +24,8 @@ void quietPlatform(QtMsgType type, const QMessageLogContext &context, const QStr
 }
 
 constexpr const char *kUsage =
-    "usage: ombrix-cli print FILE [--page N | --all] [--printer NAME | --pdf OUT] [--layout N] [--paper CODE]\n"
+    "usage: ombrix-cli print FILE [--page N | --all] [--printer NAME | --pdf OUT] [--layout N] [--paper "
+    "CODE]\n"
     "                        [--landscape] [--margins T,L,B,R]\n"
     "  --layout N    0-8 aligned at its own size, 10 best fit (default), 11 stretch, 12 tile\n"
     "  --paper CODE  paper code (1 Letter, 9 A4, ...) the device offers\n"
@@ -61,7 +62,8 @@ int runPrint(const QStringList &args, QTextStream &out, QTextStream &err) {
       o.layoutNumber = n;
     } else if (a == QLatin1String("--paper")) {
       const int n = value().toInt(&ok);
-      if (!ok || print::paperName(n).isEmpty()) return fail(QStringLiteral("--paper takes a known paper code"));
+      if (!ok || print::paperName(n).isEmpty())
+        return fail(QStringLiteral("--paper takes a known paper code"));
       o.paperSize = n;
     } else if (a == QLatin1String("--landscape")) {
       o.orientation = 1;
@@ -71,7 +73,8 @@ int runPrint(const QStringList &args, QTextStream &out, QTextStream &err) {
       std::array<int, 4> twips{};
       for (int k = 0; k < 4; ++k) {
         const double inches = parts[k].trimmed().toDouble(&ok);
-        if (!ok || inches < 0 || inches > 100) return fail(QStringLiteral("--margins: '%1' is no margin").arg(parts[k]));
+        if (!ok || inches < 0 || inches > 100)
+          return fail(QStringLiteral("--margins: '%1' is no margin").arg(parts[k]));
         const int t = int(inches * 1440 + 0.5);
         twips[size_t(k)] = t < print::kMarginRaiseBelow ? print::kMarginMinimum : t;
       }
@@ -88,7 +91,8 @@ int runPrint(const QStringList &args, QTextStream &out, QTextStream &err) {
     return 2;
   }
   if (page > 0 && all) return fail(QStringLiteral("--page and --all exclude each other"));
-  if (!printer.isEmpty() && !pdf.isEmpty()) return fail(QStringLiteral("--printer and --pdf exclude each other"));
+  if (!printer.isEmpty() && !pdf.isEmpty())
+    return fail(QStringLiteral("--printer and --pdf exclude each other"));
 
   const QString full = QFileInfo(path).absoluteFilePath();
   const raster::FileInfo info = raster::fileInfo(full, 1);
@@ -108,7 +112,8 @@ int runPrint(const QStringList &args, QTextStream &out, QTextStream &err) {
     o.outputFile = QFileInfo(pdf).absoluteFilePath();
   } else if (!printer.isEmpty()) {
     if (!probe.devices().contains(printer))
-      return fail(QStringLiteral("no printer '%1' (printers: %2)").arg(printer, probe.devices().join(QStringLiteral(", "))));
+      return fail(QStringLiteral("no printer '%1' (printers: %2)")
+                      .arg(printer, probe.devices().join(QStringLiteral(", "))));
     o.device = printer;
   } else if (probe.device() == printdoc::pdfDeviceName()) {
     return fail(QStringLiteral("there is no printer; name one with --printer or write a file with --pdf"));
@@ -156,18 +161,19 @@ int runPrint(const QStringList &args, QTextStream &out, QTextStream &err) {
   }
   if (!service.printError().isEmpty() || service.printedPages() != wanted) {
     err << "ombrix-cli print: "
-        << (service.printError().isEmpty() ? QStringLiteral("not every page was printed") : service.printError())
+        << (service.printError().isEmpty() ? QStringLiteral("not every page was printed")
+                                           : service.printError())
         << "\n";
     return 1;
   }
-  out << service.printedPages() << " page(s) " << (pdf.isEmpty() ? "sent to " + o.device.value_or(probe.device())
-                                                                  : "written to " + pdf)
-      << "\n";
+  out << service.printedPages() << " page(s) "
+      << (pdf.isEmpty() ? "sent to " + o.device.value_or(probe.device()) : "written to " + pdf) << "\n";
   return 0;
 }
 
 }  // namespace
 
-OMBRIX_CLI_COMMAND(print, "print", "  print FILE [--page N | --all] [--printer NAME | --pdf OUT] [--layout N] "
-                                   "[--paper CODE] [--landscape] [--margins T,L,B,R]",
+OMBRIX_CLI_COMMAND(print, "print",
+                   "  print FILE [--page N | --all] [--printer NAME | --pdf OUT] [--layout N] "
+                   "[--paper CODE] [--landscape] [--margins T,L,B,R]",
                    runPrint);

@@ -13,7 +13,9 @@ using namespace ombrix::print;
 
 namespace {
 
-QString g4Sample() { return testutil::sourceDir() + QStringLiteral("/tests/data/print/g4-multi.tiff"); }
+QString g4Sample() {
+  return testutil::sourceDir() + QStringLiteral("/tests/data/print/g4-multi.tiff");
+}
 
 bool sameImage(const QImage &a, const QImage &b) {
   return a.size() == b.size() &&
@@ -28,8 +30,8 @@ TEST(PageStore, LoadBlocksOfAHundredForTheBlockLoadedFormat) {
     bool blocked;
     QList<int> blocks;
   };
-  const Case cases[] = {{250, true, {100, 100, 50}}, {1, true, {1}},        {100, true, {100}},
-                        {101, true, {100, 1}},       {250, false, {250}},   {0, true, {}}};
+  const Case cases[] = {{250, true, {100, 100, 50}}, {1, true, {1}},      {100, true, {100}},
+                        {101, true, {100, 1}},       {250, false, {250}}, {0, true, {}}};
   for (const Case &c : cases) EXPECT_EQ(loadBlockPlan(c.total, c.blocked), c.blocks) << c.total;
 }
 
@@ -94,7 +96,8 @@ TEST(PageStore, QuarterTurnsMirrorsAndInversionKeepOneBitPagesOneBit) {
 TEST(PageStore, LoadsTheRequestedPagesAndCommandsAccumulateUntilReset) {
   PageStore store;
   QList<int> loaded;
-  ASSERT_TRUE(store.load({g4Sample(), 2, 1, 3, false}, [&](int n) { loaded.append(n); })) << store.error().toStdString();
+  ASSERT_TRUE(store.load({g4Sample(), 2, 1, 3, false}, [&](int n) { loaded.append(n); }))
+      << store.error().toStdString();
   EXPECT_EQ(loaded, (QList<int>{1, 2, 3}));
   EXPECT_EQ(store.pageCount(), 3);
   EXPECT_EQ(store.bitsPerPixel(), 1);

@@ -20,6 +20,8 @@
 #include "platform/raster/rasterengine.h"
 #include "platform/ui/dialogs.h"
 #include "print/clsprintpreview.h"
+#include "print/frmprintpreview.h"
+#include <QComboBox>
 #include "print/printstate.h"
 #include "testutil.h"
 
@@ -331,4 +333,35 @@ TEST(PrintCups, SilentRunOfThePrintServiceReachesTheQueue) {
   // Each page carries ink where its TIFF page has it.
   for (int page = 1; page <= 3; ++page)
     EXPECT_FALSE(pdftools::darkBox(pdftools::renderPage(pdf, page, 30), 200).isEmpty()) << page;
+}
+
+TEST(PrintCups, ThePaperListFollowsTheChosenPrinter) {
+  REQUIRE_CUPS();
+  print::printState() = print::PrintState{};
+  print::printState().Overrides.device = kQueue;
+  print::PrintRequest &r = print::printState().Request;
+  r.PicFileName = g4Sample();
+  r.PicTotalPageNumber = 3;
+  r.PicCurrentPageNumber = 1;
+  r.SilentRun = false;
+  r.LoadMode = print::kLoadAllPages;
+  print::frmPrintPreview w;
+  w.show();
+  QTRY_VERIFY(w.renderCount() > 0 && !w.busy());
+  auto codes = [&] {
+    QList<int> list;
+    for (int i = 0; i < w.cmbPaperSizes->count(); ++i) list.append(w.cmbPaperSizes->itemData(i).toInt());
+    return list;
+  };
+  EXPECT_EQ(w.cmbDevice->currentText(), kQueue);
+  EXPECT_FALSE(codes().contains(2));  // the queue has no Letter Small
+  const int pdfIndex = w.cmbDevice->findText(pdfDeviceName());
+  ASSERT_GE(pdfIndex, 0);
+  w.cmbDevice->setCurrentIndex(pdfIndex);
+  QMetaObject::invokeMethod(w.cmbDevice, "activated", Q_ARG(int, pdfIndex));
+  EXPECT_EQ(w.vp->device(), pdfDeviceName());
+  EXPECT_TRUE(codes().contains(2));
+  EXPECT_EQ(w.cmbPaperSizes->currentData().toInt(), w.vp->paperSize());
+  w.close();
+  print::printState().Overrides = {};
 }

@@ -23,19 +23,21 @@ CliRun cli(const QStringList &args) {
   p.setProcessEnvironment(env);
   p.start(QStringLiteral(OMBRIX_CLI_PATH), QStringList{QStringLiteral("print")} + args);
   p.waitForFinished(120000);
-  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-          QString::fromUtf8(p.readAllStandardError())};
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+          QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
-QString g4Sample() { return testutil::sourceDir() + QStringLiteral("/tests/data/print/g4-multi.tiff"); }
+QString g4Sample() {
+  return testutil::sourceDir() + QStringLiteral("/tests/data/print/g4-multi.tiff");
+}
 
 }  // namespace
 
 TEST(CliPrint, WritesEveryPageOrOnePageWithProgressOnStderr) {
   QTemporaryDir dir;
   const QString pdf = dir.filePath(QStringLiteral("all.pdf"));
-  const CliRun all = cli({g4Sample(), QStringLiteral("--all"), QStringLiteral("--pdf"), pdf, QStringLiteral("--paper"),
-                          QStringLiteral("9")});
+  const CliRun all = cli({g4Sample(), QStringLiteral("--all"), QStringLiteral("--pdf"), pdf,
+                          QStringLiteral("--paper"), QStringLiteral("9")});
   EXPECT_EQ(all.code, 0) << all.err.toStdString();
   EXPECT_EQ(pdftools::pageCount(pdf), 3);
   EXPECT_NEAR(pdftools::pageSizePoints(pdf).width(), 595, 1.5);
@@ -44,9 +46,9 @@ TEST(CliPrint, WritesEveryPageOrOnePageWithProgressOnStderr) {
   EXPECT_FALSE(all.err.contains(QStringLiteral("propagateSizeHints")));
 
   const QString one = dir.filePath(QStringLiteral("one.pdf"));
-  const CliRun page = cli({g4Sample(), QStringLiteral("--page"), QStringLiteral("2"), QStringLiteral("--pdf"), one,
-                           QStringLiteral("--landscape"), QStringLiteral("--layout"), QStringLiteral("11"),
-                           QStringLiteral("--margins"), QStringLiteral("1,1,1,1")});
+  const CliRun page = cli({g4Sample(), QStringLiteral("--page"), QStringLiteral("2"), QStringLiteral("--pdf"),
+                           one, QStringLiteral("--landscape"), QStringLiteral("--layout"),
+                           QStringLiteral("11"), QStringLiteral("--margins"), QStringLiteral("1,1,1,1")});
   EXPECT_EQ(page.code, 0) << page.err.toStdString();
   ASSERT_EQ(pdftools::pageCount(one), 1);
   const QSizeF size = pdftools::pageSizePoints(one);
@@ -75,13 +77,22 @@ TEST(CliPrint, RefusedRunsLeaveNoFile) {
   const Case cases[] = {
       {"unreadable file", {junk, QStringLiteral("--pdf"), pdf}, 1},
       {"missing file", {dir.filePath(QStringLiteral("none.tif")), QStringLiteral("--pdf"), pdf}, 1},
-      {"page beyond the file", {g4Sample(), QStringLiteral("--page"), QStringLiteral("9"), QStringLiteral("--pdf"), pdf}, 1},
+      {"page beyond the file",
+       {g4Sample(), QStringLiteral("--page"), QStringLiteral("9"), QStringLiteral("--pdf"), pdf},
+       1},
       {"unknown printer", {g4Sample(), QStringLiteral("--printer"), QStringLiteral("NoSuchQueue")}, 2},
-      {"paper code 0", {g4Sample(), QStringLiteral("--paper"), QStringLiteral("0"), QStringLiteral("--pdf"), pdf}, 2},
-      {"layout 9", {g4Sample(), QStringLiteral("--layout"), QStringLiteral("9"), QStringLiteral("--pdf"), pdf}, 2},
+      {"paper code 0",
+       {g4Sample(), QStringLiteral("--paper"), QStringLiteral("0"), QStringLiteral("--pdf"), pdf},
+       2},
+      {"layout 9",
+       {g4Sample(), QStringLiteral("--layout"), QStringLiteral("9"), QStringLiteral("--pdf"), pdf},
+       2},
       {"margins wider than the paper",
-       {g4Sample(), QStringLiteral("--margins"), QStringLiteral("1,5,1,5"), QStringLiteral("--pdf"), pdf}, 2},
-      {"unwritable target", {g4Sample(), QStringLiteral("--pdf"), dir.filePath(QStringLiteral("no/such/dir/out.pdf"))}, 1},
+       {g4Sample(), QStringLiteral("--margins"), QStringLiteral("1,5,1,5"), QStringLiteral("--pdf"), pdf},
+       2},
+      {"unwritable target",
+       {g4Sample(), QStringLiteral("--pdf"), dir.filePath(QStringLiteral("no/such/dir/out.pdf"))},
+       1},
   };
   for (const Case &c : cases) {
     const CliRun run = cli(c.args);

@@ -30,7 +30,9 @@ using namespace ombrix::print;
 
 namespace {
 
-QString g4Sample() { return testutil::sourceDir() + QStringLiteral("/tests/data/print/g4-multi.tiff"); }
+QString g4Sample() {
+  return testutil::sourceDir() + QStringLiteral("/tests/data/print/g4-multi.tiff");
+}
 
 struct Progress {
   QString status;
@@ -70,8 +72,9 @@ class PrintPreviewTest : public ::testing::Test {
     s.LoadPicTotalPageNumber(total);
     s.LoadPicCurrentPageNumber(current);
     QList<Progress> seen;
-    QObject::connect(&s, &clsPrintPreview::PrintSilentProgress,
-                     [&](const QString &status, int16_t percent) { seen.append({status, percent}); });
+    QObject::connect(&s, &clsPrintPreview::PrintSilentProgress, [&](const QString &status, int16_t percent) {
+      seen.append({status, percent});
+    });
     QObject::connect(&s, &clsPrintPreview::WindowCreated, [&](frmPrintPreview *w) {
       QObject::connect(w, &QDialog::finished, [this, w] { newPages = w->lastRenderNewPages(); });
     });
@@ -102,7 +105,9 @@ struct OpenWindow {
   ~OpenWindow() {
     if (w) w->close();
   }
-  bool settled() const { return !w->tmrLoadPic.isActive() && !w->busy() && (w->renderCount() > 0 || w->loadFailed()); }
+  bool settled() const {
+    return !w->tmrLoadPic.isActive() && !w->busy() && (w->renderCount() > 0 || w->loadFailed());
+  }
   bands::Tool *tool(const char *band, const char *name) const {
     return w->ab1->tool(QString::fromLatin1(band), QString::fromLatin1(name));
   }
@@ -113,8 +118,8 @@ struct OpenWindow {
 
 TEST_F(PrintPreviewTest, SilentAllPagesPrintsEveryPageWithItsProgress) {
   const QList<Progress> seen = silent(3, g4Sample(), 3, 1);
-  const QList<Progress> expected = {{kStatusLoading, 33},   {kStatusLoading, 67},   {kStatusLoading, 100},
-                                    {kStatusRendering, 0},  {kStatusRendering, 33}, {kStatusRendering, 66},
+  const QList<Progress> expected = {{kStatusLoading, 33},    {kStatusLoading, 67},   {kStatusLoading, 100},
+                                    {kStatusRendering, 0},   {kStatusRendering, 33}, {kStatusRendering, 66},
                                     {kStatusRendering, 100}, {QString(), 0}};
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(newPages, 2);  // 3 pages, 2 new-page starts
@@ -214,7 +219,8 @@ TEST_F(PrintPreviewTest, SinglePagePreviewKeepsPageToolsDisabled) {
   QTRY_VERIFY(open.settled());
   EXPECT_EQ(open.w->vp->pageCount(), 1);
   for (int round = 0; round < 2; ++round) {
-    for (const char *t : {"toolPrevPage", "toolNextPage", "toolFirstPage", "toolLastPage", "toolPage", "toolGotoPage"})
+    for (const char *t :
+         {"toolPrevPage", "toolNextPage", "toolFirstPage", "toolLastPage", "toolPage", "toolGotoPage"})
       EXPECT_FALSE(open.tool("bandView", t)->enabled()) << t;
     EXPECT_FALSE(open.tool("Band3", "toolPrintAllPages")->enabled());
     EXPECT_TRUE(open.tool("bandView", "toolZoomIn")->enabled());
@@ -238,6 +244,11 @@ TEST_F(PrintPreviewTest, GoToPageTakesWholeNumbersWithinTheDocument) {
     EXPECT_EQ(open.w->vpView->previewPage(), c.shown) << c.answer;
   }
   EXPECT_EQ(open.tool("bandView", "toolPage")->caption(), QStringLiteral("3/3"));
+  // The window keeps its smallest size of 600 x 465 pixels.
+  open.w->resize(200, 100);
+  QTest::qWait(50);
+  EXPECT_GE(open.w->width(), 600);
+  EXPECT_GE(open.w->height(), 465);
 }
 
 TEST_F(PrintPreviewTest, ZoomInStopsAtTheLargestZoom) {
@@ -353,7 +364,8 @@ TEST_F(PrintPreviewTest, ClosingWhileLoadingStoresNothing) {
   EXPECT_FALSE(open.w->pages().hasImage());
   clsAppSettings store;
   initPrintSettingsStore(store);
-  EXPECT_EQ(store.GetSetting(kLayoutSection, QStringLiteral("LayoutNumber"), Variant(QStringLiteral("none"))).toText(),
+  EXPECT_EQ(store.GetSetting(kLayoutSection, QStringLiteral("LayoutNumber"), Variant(QStringLiteral("none")))
+                .toText(),
             QStringLiteral("none"));
 }
 
@@ -370,7 +382,8 @@ TEST(PreviewPlacement, DefaultsOnTheWorkAreaAndTheSmallestSize) {
       {"stored height below 465 pixels", 0.0, 0.0, 12000.0, 3000.0, {0, 0, 12000, 6975}},
   };
   for (const Case &c : cases)
-    EXPECT_EQ(previewPlacement(0, 0, 1024 * 15, 768 * 15, c.left, c.top, c.width, c.height, 15, 15), c.expected)
+    EXPECT_EQ(previewPlacement(0, 0, 1024 * 15, 768 * 15, c.left, c.top, c.width, c.height, 15, 15),
+              c.expected)
         << c.what;
 }
 
@@ -420,4 +433,26 @@ TEST_F(PrintPreviewTest, PrintToolsOfTheWindowWriteTheChosenPages) {
   EXPECT_EQ(w.printedPages(), 3);
   ASSERT_EQ(pdftools::pageCount(pdf), 3);
   EXPECT_EQ(shown, pdftools::renderPage(pdf, 2, 30));
+}
+
+TEST_F(PrintPreviewTest, SilentPrintDialogPrintsWhatTheUserConfirms) {
+  {
+    ui::ScriptedAnswerer answers;
+    answers.pushCancel();
+    silent(1, g4Sample(), 3, 1);
+    ASSERT_EQ(answers.requests().size(), 1);
+    EXPECT_EQ(answers.last().kind, ui::DialogKind::Print);
+    EXPECT_EQ(answers.last().maxPage, 3);
+  }
+  EXPECT_FALSE(QFile::exists(pdf));
+  {
+    ui::ScriptedAnswerer answers;
+    ui::DialogAnswer confirm;
+    confirm.accepted = true;
+    confirm.fromPage = 2;
+    confirm.toPage = 3;
+    answers.push(confirm);
+    silent(1, g4Sample(), 3, 1);
+  }
+  EXPECT_EQ(pdftools::pageCount(pdf), 2);
 }
