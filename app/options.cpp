@@ -6,6 +6,7 @@
 #include "app/windowcommon.h"
 #include "platform/bands/bandcontrol.h"
 #include "settings/clsappsettings.h"
+#include "platform/runtime/errorlog.h"
 
 namespace ombrix {
 
@@ -36,6 +37,7 @@ bool readOption(const QString &key) {
     settings.Init(kCompanyName, kAppName);
     return settings.GetSetting(kOptionSection, key, Variant(dflt)).toBool();
   } catch (...) {
+    logIgnoredError("Option submenu: read an option");
     return dflt;
   }
 }

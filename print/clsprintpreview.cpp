@@ -4,6 +4,7 @@
 
 #include "print/frmprintpreview.h"
 #include "print/printstate.h"
+#include "platform/runtime/errorlog.h"
 
 namespace ombrix::print {
 
@@ -18,7 +19,7 @@ clsPrintPreview::~clsPrintPreview() {
     try {
       mfrmPrintPreview->close();
     } catch (...) {
-      // closing goes on
+      logIgnoredError("clsPrintPreview: close the preview window");  // closing goes on
     }
   }
 }

@@ -39,6 +39,7 @@
 #include "print/storedvalues.h"
 #include "settings/clsappsettings.h"
 #include "statusbar/ctrstatusbar.h"
+#include "platform/runtime/errorlog.h"
 
 namespace ombrix::print {
 
@@ -88,6 +89,7 @@ void ignoringErrors(F &&f) {
     f();
   } catch (...) {
     // This step's failure does not stop the ones after it.
+    logIgnoredError("frmPrintPreview: a layout or clean-up step");
   }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/runtime/variant.h"
 #include "settings/clsappsettings.h"
 #include "thumbs/filejob.h"
+#include "platform/runtime/errorlog.h"
 
 #ifndef OMBRIX_VERSION
 #define OMBRIX_VERSION "0"
@@ -163,6 +164,7 @@ bool SharedThumbCache::enabledBySetting() {
         .GetSetting(QStringLiteral("Option"), QStringLiteral("UseSharedThumbnailCache"), Variant(true))
         .toBool();
   } catch (...) {
+    logIgnoredError("Shared thumbnail cache: read its option");
     return true;  // a missing or unreadable option is on
   }
 }
