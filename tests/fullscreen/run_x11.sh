@@ -22,8 +22,9 @@ cleanup() {
 trap cleanup EXIT
 
 # Xvfb picks a free display number itself and writes it to descriptor 3 (two runs at once never
-# share a server).
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# share a server). -noreset: without it the server resets when its last client (the xprop probe)
+# disconnects, and a client connecting during the reset (the window manager) is refused.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 display=""
 for _ in $(seq 1 200); do
