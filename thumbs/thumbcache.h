@@ -1,7 +1,7 @@
 // SharedThumbCache: the desktop's shared thumbnail cache, so that a folder browsed once — by Ombrix
 // or by a file manager — browses again without decoding.
 //
-// Layout (the freedesktop thumbnail specification): $XDG_CACHE_HOME/thumbnails (~/.cache/thumbnails)
+// Layout (the freedesktop.org shared thumbnail cache): $XDG_CACHE_HOME/thumbnails (~/.cache/thumbnails)
 // holds normal/ (128 px), large/ (256), x-large/ (512) and xx-large/ (1024); an entry is named after
 // the MD5 of the file's URI ("file:///…", percent-encoded) and is a PNG fitted into that square whose
 // text chunks Thumb::URI and Thumb::MTime (seconds) name the file and its modification time; Ombrix

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include "platform/raster/rasterengine.h"
@@ -14,17 +13,10 @@ using namespace ombrix;
 
 namespace {
 
-struct CliRun {
-  int code;
-  QString out, err;
-};
+using CliRun = testutil::ProcessRun;
 
 CliRun cli(const QStringList &args) {
-  QProcess p;
-  p.start(QStringLiteral(OMBRIX_CLI_PATH), args);
-  p.waitForFinished(60000);
-  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-          QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+  return testutil::runProcess(QStringLiteral(OMBRIX_CLI_PATH), args, 60000);
 }
 
 QString data(const QString &name) {

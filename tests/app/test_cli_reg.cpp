@@ -1,26 +1,18 @@
 // ombrix-cli reg over the same registry the program reads.
 #include <gtest/gtest.h>
 
-#include <QProcess>
-
 #include "app/mdlmain.h"
 #include "settings/clsappsettings.h"
+#include "testutil.h"
 
 using namespace ombrix;
 
 namespace {
 
-struct CliRun {
-  int code;
-  QString out, err;
-};
+using CliRun = testutil::ProcessRun;
 
 CliRun cli(const QStringList &args) {
-  QProcess p;
-  p.start(QStringLiteral(OMBRIX_CLI_PATH), QStringList{"reg"} + args);
-  p.waitForFinished(30000);
-  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-          QString::fromUtf8(p.readAllStandardError())};
+  return testutil::runProcess(QStringLiteral(OMBRIX_CLI_PATH), QStringList{"reg"} + args, 30000);
 }
 
 const QString kOption = QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Zentrel\\Ombrix 1\\Option");
@@ -58,7 +50,11 @@ TEST(CliReg, TypesListingAndDeletion) {
 }
 
 TEST(CliReg, ClearErrors) {
-  struct Case { QStringList args; int code; const char *message; };
+  struct Case {
+    QStringList args;
+    int code;
+    const char *message;
+  };
   const Case cases[] = {
       {{"get", "Software\\X", "v"}, 2, "does not start with a hive"},
       {{"get", "HKLM\\No\\Such", "v"}, 1, "no key"},

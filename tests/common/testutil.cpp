@@ -4,21 +4,25 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTimer>
 #include <stdexcept>
 
 namespace testutil {
 
-QString sourceDir() { return QStringLiteral(OMBRIX_SOURCE_ROOT); }
+QString sourceDir() {
+  return QStringLiteral(OMBRIX_SOURCE_ROOT);
+}
 
-QString dataDir() { return sourceDir() + QStringLiteral("/tests/data"); }
+QString dataDir() {
+  return sourceDir() + QStringLiteral("/tests/data");
+}
 
 QString dataFile(const QString &relative) {
   const QString path = dataDir() + "/" + relative;
   // Thrown, not returned: GoogleTest ends the running test at once and shows the message, so a
   // missing fixture never turns into a misleading failure (or a dialog) further on.
-  if (!QFileInfo::exists(path))
-    throw std::runtime_error("test data file missing: " + path.toStdString());
+  if (!QFileInfo::exists(path)) throw std::runtime_error("test data file missing: " + path.toStdString());
   return path;
 }
 
@@ -44,8 +48,8 @@ QStringList sampleFiles(const QString &kind) {
 
 void installUnexpectedDialogAnswerer() {
   ombrix::ui::setAnswerer([](const ombrix::ui::DialogRequest &request) {
-    ADD_FAILURE() << "unexpected dialog (kind " << int(request.kind) << ") \""
-                  << request.title.toStdString() << "\": " << request.text.toStdString();
+    ADD_FAILURE() << "unexpected dialog (kind " << int(request.kind) << ") \"" << request.title.toStdString()
+                  << "\": " << request.text.toStdString();
     ombrix::ui::DialogAnswer answer = ombrix::ui::DialogAnswer::cancel();
     if (request.kind == ombrix::ui::DialogKind::MessageBox)
       answer.button = ombrix::ui::msgBoxEscapeResult(request.style);
@@ -69,6 +73,16 @@ RealDialogs::RealDialogs(int deadlineMs)
   watchdog_->start();
 }
 
-RealDialogs::~RealDialogs() { ombrix::ui::setAnswerer(std::move(previous_)); }
+RealDialogs::~RealDialogs() {
+  ombrix::ui::setAnswerer(std::move(previous_));
+}
+
+ProcessRun runProcess(const QString &program, const QStringList &args, int timeoutMs) {
+  QProcess p;
+  p.start(program, args);
+  p.waitForFinished(timeoutMs);
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+          QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
 
 }  // namespace testutil

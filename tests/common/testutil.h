@@ -1,12 +1,12 @@
 // Small helpers shared by the tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QTest>
-#include <gtest/gtest.h>
-
 #include <memory>
 
 #include "platform/ui/dialogs.h"
@@ -20,22 +20,21 @@ class QTimer;
 #undef QTRY_VERIFY
 #undef QTRY_COMPARE_WITH_TIMEOUT
 #undef QTRY_COMPARE
-#define QTRY_VERIFY_WITH_TIMEOUT(expr, timeout)                                    \
-  do {                                                                             \
-    QElapsedTimer ombrixWait_;                                                     \
-    ombrixWait_.start();                                                           \
-    while (!(expr) && ombrixWait_.elapsed() < (timeout)) QTest::qWait(10);         \
-    EXPECT_TRUE(expr) << "still false after " << (timeout) << " ms: " << #expr;    \
+#define QTRY_VERIFY_WITH_TIMEOUT(expr, timeout)                                 \
+  do {                                                                          \
+    QElapsedTimer ombrixWait_;                                                  \
+    ombrixWait_.start();                                                        \
+    while (!(expr) && ombrixWait_.elapsed() < (timeout)) QTest::qWait(10);      \
+    EXPECT_TRUE(expr) << "still false after " << (timeout) << " ms: " << #expr; \
   } while (false)
 #define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, 5000)
-#define QTRY_COMPARE_WITH_TIMEOUT(actual, expected, timeout)                       \
-  do {                                                                             \
-    QElapsedTimer ombrixWait_;                                                     \
-    ombrixWait_.start();                                                           \
-    while (!((actual) == (expected)) && ombrixWait_.elapsed() < (timeout))        \
-      QTest::qWait(10);                                                            \
-    EXPECT_TRUE((actual) == (expected)) << "still different after " << (timeout)  \
-                                        << " ms: " << #actual << " vs " << #expected; \
+#define QTRY_COMPARE_WITH_TIMEOUT(actual, expected, timeout)                                   \
+  do {                                                                                         \
+    QElapsedTimer ombrixWait_;                                                                 \
+    ombrixWait_.start();                                                                       \
+    while (!((actual) == (expected)) && ombrixWait_.elapsed() < (timeout)) QTest::qWait(10);   \
+    EXPECT_TRUE((actual) == (expected))                                                        \
+        << "still different after " << (timeout) << " ms: " << #actual << " vs " << #expected; \
   } while (false)
 #define QTRY_COMPARE(actual, expected) QTRY_COMPARE_WITH_TIMEOUT(actual, expected, 5000)
 
@@ -70,5 +69,13 @@ class RealDialogs {
   ombrix::ui::Answerer previous_;
   std::unique_ptr<QTimer> watchdog_;
 };
+
+// What a program run as a child process gave: its exit code (-1 when it crashed or did not end
+// within the time), its standard output and its standard error.
+struct ProcessRun {
+  int code;
+  QString out, err;
+};
+ProcessRun runProcess(const QString &program, const QStringList &args, int timeoutMs);
 
 }  // namespace testutil

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include "pdftools.h"
@@ -11,20 +10,12 @@
 
 namespace {
 
-struct CliRun {
-  int code;
-  QString out, err;
-};
+using CliRun = testutil::ProcessRun;
 
+// The test main runs tests on the offscreen platform unless one is set; the child inherits it.
 CliRun cli(const QStringList &args) {
-  QProcess p;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  p.setProcessEnvironment(env);
-  p.start(QStringLiteral(OMBRIX_CLI_PATH), QStringList{QStringLiteral("print")} + args);
-  p.waitForFinished(120000);
-  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-          QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+  return testutil::runProcess(QStringLiteral(OMBRIX_CLI_PATH), QStringList{QStringLiteral("print")} + args,
+                              120000);
 }
 
 QString g4Sample() {
