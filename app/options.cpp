@@ -19,6 +19,10 @@ const QList<OptionEntry> &optionEntries() {
   static const QList<OptionEntry> entries{
       {QStringLiteral("toolInvertLoadAWD"), kInvertLoadAWD, false},
       {QStringLiteral("toolUseSharedThumbnailCache"), QStringLiteral("UseSharedThumbnailCache"), true},
+      {QStringLiteral("toolFitLargeImages"), QStringLiteral("FitLargeImagesToWindow"), false},
+      {QStringLiteral("toolStepThroughFolder"), QStringLiteral("StepThroughFolderOfOpenedFile"), false},
+      {QStringLiteral("toolRotateByExif"), QStringLiteral("RotateByExifOrientation"), true},
+      {QStringLiteral("toolColourManagement"), QStringLiteral("ColourManagement"), true},
   };
   return entries;
 }

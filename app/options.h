@@ -18,7 +18,10 @@ struct OptionEntry {
   QString key;    // value name in section "Option"
   bool byDefault;
 };
-// "Invert Load AWD" (InvertLoadAWD, off) and "Use Shared Thumbnail Cache" (UseSharedThumbnailCache, on).
+// "Invert Load AWD" (InvertLoadAWD, off), "Use Shared Thumbnail Cache" (UseSharedThumbnailCache, on),
+// "Fit Large Images to Window" (FitLargeImagesToWindow, off), "Step Through the Folder of an Opened
+// File" (StepThroughFolderOfOpenedFile, off), "Rotate by EXIF Orientation" (RotateByExifOrientation,
+// on) and "Colour Management" (ColourManagement, on). All but InvertLoadAWD are stored as DWORD 1/0.
 const QList<OptionEntry> &optionEntries();
 
 // The stored value of an option (its default when missing or unreadable).

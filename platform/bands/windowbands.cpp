@@ -52,6 +52,10 @@ BandTable explorerBands() {
       opener("toolOption", "Option", "bandOption", "preferences-system"),
       button("toolInvertLoadAWD", "Invert Load AWD"),
       button("toolUseSharedThumbnailCache", "Use Shared Thumbnail Cache"),
+      button("toolFitLargeImages", "Fit Large Images to Window"),
+      button("toolStepThroughFolder", "Step Through the Folder of an Opened File"),
+      button("toolRotateByExif", "Rotate by EXIF Orientation"),
+      button("toolColourManagement", "Colour Management"),
       button("toolHelpContents", "Contents", "Help Contents", "help-contents"),
       button("toolZentrel", "Zentrel Homepage", {}, "web-browser"),
       button("toolAbout", "About  Ombrix", {}, "help-about"),
@@ -95,7 +99,8 @@ BandTable explorerBands() {
       BandDef("bandPrint", "Print", BandKind::SubMenu, "toolPrintFirstPage, toolPrintAllPages, toolPrintDialog"),
       BandDef("bandPrintPreview", "Print Preview", BandKind::SubMenu,
               "toolPrintPreviewFirstPage, toolPrintPreviewAllPages"),
-      BandDef("bandOption", "bandOption", BandKind::SubMenu, "toolInvertLoadAWD, toolUseSharedThumbnailCache"),
+      BandDef("bandOption", "bandOption", BandKind::SubMenu, "toolInvertLoadAWD, toolUseSharedThumbnailCache | toolFitLargeImages, "
+              "toolStepThroughFolder, toolRotateByExif, toolColourManagement"),
       BandDef("bandPopup", "Popup Menu", BandKind::Popup,
               "toolOpenImageFile, toolSaveAs, toolConvertImageFile | toolOpenFolderDialog, toolViewFolder, "
               "toolFolderRefresh | toolCopyToClipboard | toolViewToolbar, toolViewStatusbar, toolViewFolder | "
@@ -148,6 +153,10 @@ BandTable viewerBands() {
       opener("toolOption", "Option", "bandOption", "preferences-system"),
       button("toolInvertLoadAWD", "Invert Load AWD"),
       button("toolUseSharedThumbnailCache", "Use Shared Thumbnail Cache"),
+      button("toolFitLargeImages", "Fit Large Images to Window"),
+      button("toolStepThroughFolder", "Step Through the Folder of an Opened File"),
+      button("toolRotateByExif", "Rotate by EXIF Orientation"),
+      button("toolColourManagement", "Colour Management"),
       button("toolHelpContents", "Contents", "Help Contents", "help-contents"),
       button("toolZentrel", "Zentrel on the Web", {}, "web-browser"),
       button("toolAbout", "About  Ombrix", {}, "help-about"),
@@ -178,7 +187,8 @@ BandTable viewerBands() {
               "toolPrintCurrentPage, toolPrintAllPages, toolPrintDialog"),
       BandDef("bandPrintPreview", "Print Preview", BandKind::SubMenu,
               "toolPrintPreviewCurrentPage, toolPrintPreviewAllPages"),
-      BandDef("bandOption", "bandOption", BandKind::SubMenu, "toolInvertLoadAWD, toolUseSharedThumbnailCache"),
+      BandDef("bandOption", "bandOption", BandKind::SubMenu, "toolInvertLoadAWD, toolUseSharedThumbnailCache | toolFitLargeImages, "
+              "toolStepThroughFolder, toolRotateByExif, toolColourManagement"),
       BandDef("bandPopup", "Band Popup", BandKind::Popup,
               "toolOpenImageFile, toolSaveAs, toolConvertImageFile | toolCopyToClipboard, toolSeparator01, "
               "toolPreviouseAtToolbar, toolNextAtToolbar, toolReturnToBrowser, toolEntireScreen, toolAutoShow | "
