@@ -10,6 +10,7 @@
 #include "app/installdir.h"
 #include "platform/runtime/errorlog.h"
 #include "settings/clsappsettings.h"
+#include "settings/settingsnotice.h"
 
 namespace ombrix {
 
@@ -63,6 +64,8 @@ void ReadOptions() {
 }
 
 void Main(const QStringList &arguments) {
+  // A settings store that cannot be written is read as it is, and the user is told once.
+  installSettingsNotice();
   // Without an installer's setting the install folder is the one that holds the help file: beside
   // the program in a build folder, the data folder of an installed one.
   gstrAppDir = installDirSetting();

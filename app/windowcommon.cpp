@@ -13,6 +13,7 @@
 #include "platform/bands/bandcontrol.h"
 #include "platform/runtime/errorlog.h"
 #include "platform/ui/dialogs.h"
+#include "platform/win/registry.h"
 #include "platform/win/window.h"
 
 namespace ombrix {
@@ -76,6 +77,9 @@ void applyPrintSubmenuRules(bands::Band *band, bool manyPages, const QString &pr
 
 void runClosingProtocol(int16_t ownNumber, QWidget *window, const std::function<void()> &cleanUp,
                         const std::function<void()> &unloadOther) {
+  // Both windows' settings go to the store in one transaction with one bounded wait, so a store
+  // locked by another process cannot hold the closing program for long.
+  const win::WriteBatch settingsBatch;
   if (gintUnloadOrigin == 0) {
     gintUnloadOrigin = ownNumber;
     step([&] { window->hide(); });

@@ -31,6 +31,24 @@ QString describe(int32_t number) {
   throw ComponentError(number, op ? kOpSource : kSource, describe(number));
 }
 
+// The registry form SaveSetting gives a value: text for "String", "Date" and "Boolean", else the
+// value rounded to a 32-bit integer (which may throw for a value that does not fit).
+struct StoredForm {
+  uint32_t type;
+  QByteArray data;
+};
+
+StoredForm storedForm(const Variant &setting) {
+  const QString typeName = setting.typeName();
+  if (typeName == QLatin1String("String") || typeName == QLatin1String("Date") ||
+      typeName == QLatin1String("Boolean"))
+    return {win::REG_SZ, setting.toText().toUtf8() + '\0'};
+  const uint32_t u = static_cast<uint32_t>(setting.toInt32());
+  QByteArray bytes(4, '\0');
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
+  return {win::REG_DWORD, bytes};
+}
+
 // Runs a member body; our own errors pass, anything else becomes the component failure.
 template <typename F>
 auto guarded(F &&body) -> decltype(body()) {
@@ -97,11 +115,27 @@ void clsAppSettings::GetAllKeys(const QString &Section, QStringList &Keys) {
 
 Variant clsAppSettings::GetSetting(const QString &Section, const QString &Key, const Variant &Default) {
   return guarded([&]() -> Variant {
+    const QString path = sectionPath(Section);
+    // A missing setting reads as the default: saving that default back later is no change of
+    // this run, so another instance's value written meanwhile stays.
+    const auto missing = [&] {
+      if (win::storeProblem().isEmpty()) {
+        try {
+          const StoredForm form = storedForm(Default);
+          win::rememberSeen(meRootKey, path, Key, form.type, form.data);
+        } catch (...) {
+          // A default the store could not hold is simply not remembered.
+        }
+      }
+      return Default;
+    };
     win::RegKey key;
-    if (key.open(meRootKey, sectionPath(Section)) != win::kSuccess) return Default;
+    if (const long rc = key.open(meRootKey, path); rc != win::kSuccess)
+      return rc == win::kFileNotFound ? missing() : Default;
     uint32_t type = 0;
     QByteArray data;
-    if (key.queryValue(Key, &type, &data) != win::kSuccess) return Default;
+    if (const long rc = key.queryValue(Key, &type, &data); rc != win::kSuccess)
+      return rc == win::kFileNotFound ? missing() : Default;
     if (type == win::REG_SZ) {
       // Text without its terminating NUL; a value without even the NUL is broken data.
       if (data.isEmpty()) throw std::length_error("Invalid procedure call or argument");
@@ -119,22 +153,14 @@ Variant clsAppSettings::GetSetting(const QString &Section, const QString &Key, c
 
 void clsAppSettings::SaveSetting(const QString &Section, const QString &Key, Variant &Setting) {
   guarded([&] {
-    win::RegKey key;
-    if (key.create(meRootKey, sectionPath(Section)) != win::kSuccess) raise(eErrAppSettings_SaveSettingFailure);
-    const QString typeName = Setting.typeName();
-    long rc;
-    if (typeName == QLatin1String("String") || typeName == QLatin1String("Date") ||
-        typeName == QLatin1String("Boolean")) {
-      rc = key.setValue(Key, win::REG_SZ, Setting.toText().toUtf8() + '\0');
-    } else {
-      const int32_t v = Setting.toInt32();
-      const uint32_t u = static_cast<uint32_t>(v);
-      QByteArray bytes(4, '\0');
-      for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
-      Setting = Variant(v);
-      rc = key.setValue(Key, win::REG_DWORD, bytes);
+    const StoredForm form = storedForm(Setting);
+    if (form.type == win::REG_DWORD) Setting = Variant(Setting.toInt32());
+    // Only what changed in this run is written (see writeChangedValue).
+    if (win::writeChangedValue(meRootKey, sectionPath(Section), Key, form.type, form.data) != win::kSuccess) {
+      qWarning("settings: %s\\%s not saved: %s", qUtf8Printable(Section), qUtf8Printable(Key),
+               qUtf8Printable(win::storeProblem()));
+      raise(eErrAppSettings_SaveSettingFailure);
     }
-    if (rc != win::kSuccess) raise(eErrAppSettings_SaveSettingFailure);
   });
 }
 

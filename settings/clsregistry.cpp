@@ -88,10 +88,8 @@ Variant clsRegistry::Value() {
 }
 
 void clsRegistry::setValue(const Variant &v) {
-  win::RegKey key;
-  if (key.create(mlngClassKey, mstrSectionKey) != win::kSuccess)
-    raise(kErrRegistryGeneral, setValueDescription(v));
-  long rc = win::kSuccess;
+  uint32_t stored = REG_NONE;
+  QByteArray data;
   switch (mlngValueType) {
     case REG_SZ:
     case REG_EXPAND_SZ: {
@@ -99,23 +97,42 @@ void clsRegistry::setValue(const Variant &v) {
       // Expandable only when the first two "%" have at least one character between them.
       const int p = s.indexOf(QLatin1Char('%'));
       const int q = p >= 0 ? s.indexOf(QLatin1Char('%'), p + 1) : -1;
-      const uint32_t stored = (q >= p + 2) ? REG_EXPAND_SZ : REG_SZ;
-      rc = key.setValue(mstrValueKey, stored, s.toUtf8() + '\0');
+      stored = (q >= p + 2) ? REG_EXPAND_SZ : REG_SZ;
+      data = s.toUtf8() + '\0';
       break;
     }
     case REG_BINARY:
-      if (v.type() != Variant::Type::Bytes) throw ComponentError(kErrRegistryGeneral, QString(), QString());
-      rc = key.setValue(mstrValueKey, REG_BINARY, v.toBytes());
+      if (v.type() == Variant::Type::Bytes) {
+        stored = REG_BINARY;
+        data = v.toBytes();
+      }
       break;
     case REG_DWORD:
     case REG_DWORD_BIG_ENDIAN:
-      if (v.type() == Variant::Type::Integer || v.type() == Variant::Type::Long)
-        rc = key.setValue(mstrValueKey, REG_DWORD, dwordBytes(static_cast<uint32_t>(v.toInt32())));
+      if (v.type() == Variant::Type::Integer || v.type() == Variant::Type::Long) {
+        stored = REG_DWORD;
+        data = dwordBytes(static_cast<uint32_t>(v.toInt32()));
+      }
       break;
     default:
-      rc = win::kInvalidData;
       break;
   }
+  bool keyFailed = false;
+  long rc = win::kSuccess;
+  if (stored != REG_NONE) {
+    // Only what changed in this run is written (see writeChangedValue).
+    rc = win::writeChangedValue(mlngClassKey, mstrSectionKey, mstrValueKey, stored, data, &keyFailed);
+  } else {
+    // Nothing to write, but the key is still created as for any write.
+    win::RegKey key;
+    keyFailed = key.create(mlngClassKey, mstrSectionKey) != win::kSuccess;
+  }
+  if (keyFailed) raise(kErrRegistryGeneral, setValueDescription(v));
+  if (mlngValueType == REG_BINARY && stored == REG_NONE)
+    throw ComponentError(kErrRegistryGeneral, QString(), QString());
+  // A non-integer for a DWORD writes nothing and counts as success; any other type is invalid data.
+  if (stored == REG_NONE && mlngValueType != REG_DWORD && mlngValueType != REG_DWORD_BIG_ENDIAN)
+    rc = win::kInvalidData;
   if (rc != win::kSuccess) raise(kErrRegistrySetValue, setValueDescription(v));
 }
 

@@ -2,13 +2,20 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QUrl>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/runtime/errorlog.h"
 
 Q_LOGGING_CATEGORY(lcRegistry, "ombrix.registry")
 
@@ -18,6 +25,9 @@ namespace {
 
 constexpr int kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 15000;
+
+// Why the last operation of this thread failed, when the store was the cause.
+thread_local QString tlsProblem;
 
 // Statement wrapper: prepared on construction, finalised on destruction.
 class Stmt {
@@ -39,7 +49,7 @@ class Stmt {
     sqlite3_bind_blob(st_, i, b.isEmpty() ? "" : b.constData(), b.size(), SQLITE_TRANSIENT);
     return *this;
   }
-  int step() { return sqlite3_step(st_); }
+  int step() { return ok_ ? sqlite3_step(st_) : SQLITE_ERROR; }
   int64_t int64(int c) const { return sqlite3_column_int64(st_, c); }
   QString text(int c) const {
     return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st_, c)),
@@ -55,15 +65,91 @@ class Stmt {
   bool ok_ = false;
 };
 
-bool exec(sqlite3 *db, const char *sql) {
+// Runs SQL; the SQLite result code.
+int run(sqlite3 *db, const char *sql) {
   char *msg = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
-    qCWarning(lcRegistry) << "registry:" << sql << (msg ? msg : "");
-    sqlite3_free(msg);
-    return false;
-  }
-  return true;
+  const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &msg);
+  if (rc != SQLITE_OK) qCWarning(lcRegistry) << "registry:" << sql << (msg ? msg : "");
+  sqlite3_free(msg);
+  return rc;
 }
+
+QString storeFileText() { return QStringLiteral("settings file ") + registryFilePath(); }
+
+bool isSpaceError(int sys) { return sys == ENOSPC || sys == EDQUOT; }
+bool isReadOnlyError(int sys) { return sys == EROFS || sys == EACCES || sys == EPERM; }
+
+// The system error behind a SQLite failure, where SQLite's code comes from one.
+int systemErrno(sqlite3 *db, int code) {
+  const int primary = code & 0xFF;
+  if (!db || (primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN && primary != SQLITE_READONLY &&
+              primary != SQLITE_FULL))
+    return 0;
+  return sqlite3_system_errno(db);
+}
+
+// Whether the store's file and folder refuse writing (read-only file system, no permission); SQLite's
+// own code for it is often only "cannot open" for a side file.
+bool storeRefusesWriting() {
+  const QString path = registryFilePath();
+  return ::access(QFile::encodeName(path).constData(), W_OK) != 0 ||
+         ::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK) != 0;
+}
+
+bool isReadOnlyFailure(sqlite3 *db, int code) {
+  const int primary = code & 0xFF;
+  return primary == SQLITE_READONLY || primary == SQLITE_PERM || isReadOnlyError(systemErrno(db, code)) ||
+         ((primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) && storeRefusesWriting());
+}
+
+// A store that can be read but not written: the read-only fallback applies.
+bool isUnwritable(sqlite3 *db, int code) {
+  const int primary = code & 0xFF;
+  return primary == SQLITE_FULL || primary == SQLITE_CANTOPEN || isSpaceError(systemErrno(db, code)) ||
+         isReadOnlyFailure(db, code);
+}
+
+// What a SQLite failure means for the user.
+QString describeFailure(sqlite3 *db, int code) {
+  const int primary = code & 0xFF;
+  const int sys = systemErrno(db, code);
+  const QString file = storeFileText();
+  if (primary == SQLITE_NOTADB) return file + QStringLiteral(" is damaged: not a database");
+  if (primary == SQLITE_CORRUPT) return file + QStringLiteral(" is damaged: ") + QString::fromUtf8(sqlite3_errstr(code));
+  if (primary == SQLITE_FULL || isSpaceError(sys)) return file + QStringLiteral(" cannot be written: disk full");
+  if (isReadOnlyFailure(db, code)) return file + QStringLiteral(" is read-only");
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+    return file + QStringLiteral(" is busy: another program holds its write lock");
+  if (sys != 0) return file + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(sys));
+  return file + QStringLiteral(": ") + QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+}
+
+// --- the unwritable-store notice ----------------------------------------------------------------
+
+std::mutex gNoticeMutex;
+StoreNotice gNotice;
+bool gNoticeGiven = false;
+
+void noteUnwritable(const QString &problem) {
+  StoreNotice notice;
+  {
+    const std::lock_guard<std::mutex> lock(gNoticeMutex);
+    if (gNoticeGiven) return;
+    gNoticeGiven = true;
+    notice = gNotice;
+  }
+  qCWarning(lcRegistry).noquote() << "registry: settings cannot be saved:" << problem;
+  if (notice) notice(problem);
+}
+
+// --- values this process has seen ---------------------------------------------------------------
+
+struct Seen {
+  uint32_t type;
+  QByteArray data;
+};
+std::mutex gSeenMutex;
+QHash<QString, Seen> gSeen;
 
 QString fold(const QString &name) { return name.toCaseFolded(); }
 
@@ -73,10 +159,34 @@ QStringList splitPath(const QString &path) {
   return parts;
 }
 
-int64_t hiveId(HKey hive) {
-  if (hive < HKEY_CLASSES_ROOT || hive > HKEY_USERS) return 0;
-  return static_cast<int64_t>(hive - HKEY_CLASSES_ROOT) + 1;
+QString seenKey(HKey hive, const QString &path, const QString &name) {
+  return registryFilePath() + QChar(0x1F) + QString::number(hive) + QChar(0x1F) +
+         fold(splitPath(path).join(QLatin1Char('\\'))) + QChar(0x1F) + fold(name);
 }
+
+void storeSeen(const QString &key, uint32_t type, const QByteArray &data) {
+  const std::lock_guard<std::mutex> lock(gSeenMutex);
+  gSeen.insert(key, Seen{type, data});
+}
+
+bool matchesSeen(const QString &key, uint32_t type, const QByteArray &data) {
+  const std::lock_guard<std::mutex> lock(gSeenMutex);
+  const auto it = gSeen.constFind(key);
+  return it != gSeen.cend() && it->type == type && it->data == data;
+}
+
+// --- write batches ------------------------------------------------------------------------------
+
+struct Batch {
+  int depth = 0;
+  int waitMs = 0;
+  sqlite3 *db = nullptr;
+  bool begun = false;
+  bool failed = false;
+  QString problem;
+  QList<QPair<QString, Seen>> seen;  // remembered once the batch commits
+};
+thread_local Batch tlsBatch;
 
 // Makes the database's folder (0700 when we create it) and the file itself (0600).
 bool prepareFile(const QString &path) {
@@ -94,6 +204,147 @@ bool prepareFile(const QString &path) {
   return true;
 }
 
+int ensureSchema(sqlite3 *db) {
+  int version = 0;
+  {
+    Stmt v(db, "PRAGMA user_version");
+    const int rc = v.step();
+    if (rc == SQLITE_ROW) version = static_cast<int>(v.int64(0));
+    else if (rc != SQLITE_DONE) return sqlite3_extended_errcode(db);
+  }
+  if (version >= kSchemaVersion) return SQLITE_OK;
+  int rc = run(db, "BEGIN IMMEDIATE");
+  if (rc == SQLITE_OK)
+    rc = run(db,
+             "CREATE TABLE IF NOT EXISTS keys(id INTEGER PRIMARY KEY, parent INTEGER NOT NULL,"
+             " name TEXT NOT NULL, lname TEXT NOT NULL, UNIQUE(parent, lname));"
+             "CREATE TABLE IF NOT EXISTS vals(key INTEGER NOT NULL, name TEXT NOT NULL,"
+             " lname TEXT NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL,"
+             " UNIQUE(key, lname));"
+             "INSERT OR IGNORE INTO keys(id,parent,name,lname) VALUES"
+             " (1,0,'HKEY_CLASSES_ROOT','hkey_classes_root'),"
+             " (2,0,'HKEY_CURRENT_USER','hkey_current_user'),"
+             " (3,0,'HKEY_LOCAL_MACHINE','hkey_local_machine'),"
+             " (4,0,'HKEY_USERS','hkey_users');"
+             "PRAGMA user_version=1;");
+  if (rc == SQLITE_OK) rc = run(db, "COMMIT");
+  if (rc != SQLITE_OK) {
+    rc = sqlite3_extended_errcode(db);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  return rc;
+}
+
+// Opens a store that cannot be written for reading only: plainly when SQLite can share its
+// side files, else as an immutable file (a store in WAL mode needs its side files even to read,
+// and a read-only folder or a full disk cannot hold them).
+sqlite3 *openForReading(const QString &path, int waitMs) {
+  const QByteArray plain = QFile::encodeName(path);
+  const QByteArray immutable = "file:" + QUrl::toPercentEncoding(path, "/") + "?immutable=1";
+  for (const QByteArray &name : {plain, immutable}) {
+    sqlite3 *db = nullptr;
+    const int flags = SQLITE_OPEN_READONLY | (name == immutable ? SQLITE_OPEN_URI : 0);
+    bool readable = false;
+    if (sqlite3_open_v2(name.constData(), &db, flags, nullptr) == SQLITE_OK) {
+      sqlite3_busy_timeout(db, waitMs);
+      Stmt probe(db, "SELECT count(*) FROM keys");
+      readable = probe.step() == SQLITE_ROW;
+    }
+    if (readable) return db;
+    sqlite3_close_v2(db);
+  }
+  return nullptr;
+}
+
+// Opens the store: read-write in WAL mode, or, when it cannot be written, read-only with
+// `*readOnlyWhy` saying why. Failures leave their reason in tlsProblem.
+long connectStore(sqlite3 **out, QString *readOnlyWhy, int waitMs) {
+  *out = nullptr;
+  readOnlyWhy->clear();
+  const QString path = registryFilePath();
+  if (!prepareFile(path) && !QFileInfo::exists(path)) {
+    const int sys = errno;
+    tlsProblem = storeFileText() + (isSpaceError(sys) ? QStringLiteral(" cannot be created: disk full")
+                                                      : QStringLiteral(" cannot be created: ") +
+                                                            QString::fromLocal8Bit(std::strerror(sys)));
+    qCWarning(lcRegistry).noquote() << "registry:" << tlsProblem;
+    noteUnwritable(tlsProblem);
+    return kAccessDenied;
+  }
+  sqlite3 *db = nullptr;
+  int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc == SQLITE_OK) {
+    // The busy timeout must be in force before the journal mode switch, which itself takes a lock.
+    sqlite3_busy_timeout(db, waitMs);
+    rc = run(db, "PRAGMA journal_mode=WAL");
+    if (rc == SQLITE_OK) rc = run(db, "PRAGMA synchronous=FULL");
+    if (rc == SQLITE_OK) rc = ensureSchema(db);
+    if (rc == SQLITE_OK) {
+      *out = db;
+      // SQLite opens a write-protected file for reading only without saying so.
+      if (sqlite3_db_readonly(db, "main") == 1) {
+        *readOnlyWhy = storeFileText() + QStringLiteral(" is read-only");
+        noteUnwritable(*readOnlyWhy);
+      }
+      return kSuccess;
+    }
+    rc = sqlite3_extended_errcode(db);
+  }
+  const QString why = describeFailure(db, rc);
+  const bool unwritable = isUnwritable(db, rc);
+  sqlite3_close_v2(db);
+  if (unwritable) {
+    noteUnwritable(why);
+    if (sqlite3 *reader = openForReading(path, waitMs)) {
+      *out = reader;
+      *readOnlyWhy = why;
+      return kSuccess;
+    }
+  }
+  tlsProblem = why;
+  qCWarning(lcRegistry).noquote() << "registry:" << why;
+  return unwritable ? kAccessDenied : kRegistryIoFailed;
+}
+
+// Takes the write lock for the batch of this thread (one bounded wait); on failure the batch gives
+// up and its writes are lost.
+void beginBatch(Batch &b) {
+  QString readOnlyWhy;
+  sqlite3 *db = nullptr;
+  long rc = connectStore(&db, &readOnlyWhy, b.waitMs);
+  QString problem = rc == kSuccess ? readOnlyWhy : tlsProblem;
+  if (rc == kSuccess && readOnlyWhy.isEmpty()) {
+    const int begin = run(db, "BEGIN IMMEDIATE");
+    if (begin == SQLITE_OK) {
+      b.db = db;
+      b.begun = true;
+      return;
+    }
+    problem = describeFailure(db, sqlite3_extended_errcode(db));
+  }
+  sqlite3_close_v2(db);
+  b.failed = true;
+  b.problem = problem;
+  qCWarning(lcRegistry).noquote() << "registry: the settings of this run are not saved:" << problem;
+  logIgnoredError("registry: settings not saved, store not writable in time");
+}
+
+// Statements that open and end a write: a transaction of its own, or a savepoint inside the batch.
+struct WriteScope {
+  sqlite3 *db;
+  bool nested;
+  int begin() { return run(db, nested ? "SAVEPOINT regwrite" : "BEGIN IMMEDIATE"); }
+  int commit() { return run(db, nested ? "RELEASE regwrite" : "COMMIT"); }
+  void rollback() {
+    if (nested) {
+      run(db, "ROLLBACK TO regwrite");
+      run(db, "RELEASE regwrite");
+    } else {
+      run(db, "ROLLBACK");
+    }
+  }
+};
+
 // Looks up the key id of a path below a hive; 0 when missing.
 int64_t findKey(sqlite3 *db, int64_t parent, const QStringList &parts) {
   for (const QString &p : parts) {
@@ -103,6 +354,11 @@ int64_t findKey(sqlite3 *db, int64_t parent, const QStringList &parts) {
     parent = s.int64(0);
   }
   return parent;
+}
+
+int64_t hiveId(HKey hive) {
+  if (hive < HKEY_CLASSES_ROOT || hive > HKEY_USERS) return 0;
+  return static_cast<int64_t>(hive - HKEY_CLASSES_ROOT) + 1;
 }
 
 }  // namespace
@@ -138,56 +394,61 @@ RegKey::RegKey() = default;
 RegKey::~RegKey() { close(); }
 
 void RegKey::close() {
-  if (db_) sqlite3_close_v2(db_);
+  if (db_ && !borrowed_) sqlite3_close_v2(db_);
   db_ = nullptr;
+  borrowed_ = false;
+  readOnly_ = false;
   keyId_ = 0;
 }
 
-long RegKey::openDb() {
+long RegKey::openDb(bool forWrite) {
   close();
-  const QString path = registryFilePath();
-  if (!prepareFile(path)) {
-    qCWarning(lcRegistry) << "registry: cannot create" << path;
-    return kAccessDenied;
-  }
-  if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-    qCWarning(lcRegistry) << "registry: cannot open" << path << (db_ ? sqlite3_errmsg(db_) : "");
-    close();
-    return kAccessDenied;
-  }
-  // The busy timeout must be in force before the journal mode switch, which itself takes a lock.
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-  if (!exec(db_, "PRAGMA journal_mode=WAL") || !exec(db_, "PRAGMA synchronous=FULL")) {
-    close();
-    return kRegistryIoFailed;
-  }
-  int version = 0;
-  {
-    Stmt v(db_, "PRAGMA user_version");
-    if (v.step() == SQLITE_ROW) version = static_cast<int>(v.int64(0));
-  }
-  if (version < kSchemaVersion) {
-    const bool ok = exec(db_, "BEGIN IMMEDIATE") &&
-                    exec(db_,
-                         "CREATE TABLE IF NOT EXISTS keys(id INTEGER PRIMARY KEY, parent INTEGER NOT NULL,"
-                         " name TEXT NOT NULL, lname TEXT NOT NULL, UNIQUE(parent, lname));"
-                         "CREATE TABLE IF NOT EXISTS vals(key INTEGER NOT NULL, name TEXT NOT NULL,"
-                         " lname TEXT NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL,"
-                         " UNIQUE(key, lname));"
-                         "INSERT OR IGNORE INTO keys(id,parent,name,lname) VALUES"
-                         " (1,0,'HKEY_CLASSES_ROOT','hkey_classes_root'),"
-                         " (2,0,'HKEY_CURRENT_USER','hkey_current_user'),"
-                         " (3,0,'HKEY_LOCAL_MACHINE','hkey_local_machine'),"
-                         " (4,0,'HKEY_USERS','hkey_users');"
-                         "PRAGMA user_version=1;") &&
-                    exec(db_, "COMMIT");
-    if (!ok) {
-      exec(db_, "ROLLBACK");
-      close();
+  tlsProblem.clear();
+  Batch &b = tlsBatch;
+  if (b.depth > 0) {
+    if (forWrite && !b.begun && !b.failed) beginBatch(b);
+    if (forWrite && b.failed) {
+      tlsProblem = b.problem;
       return kRegistryIoFailed;
     }
+    if (b.begun) {
+      db_ = b.db;
+      borrowed_ = true;
+      return kSuccess;
+    }
   }
+  QString readOnlyWhy;
+  const long rc = connectStore(&db_, &readOnlyWhy, b.depth > 0 ? b.waitMs : kBusyTimeoutMs);
+  readOnly_ = !readOnlyWhy.isEmpty();
+  readOnlyWhy_ = readOnlyWhy;
+  return rc;
+}
+
+// Moves a key opened for reading onto the batch's connection before it writes.
+long RegKey::useBatch() {
+  Batch &b = tlsBatch;
+  if (b.depth == 0 || borrowed_) return kSuccess;
+  if (!b.begun && !b.failed) beginBatch(b);
+  if (b.failed) {
+    tlsProblem = b.problem;
+    return kRegistryIoFailed;
+  }
+  sqlite3_close_v2(db_);
+  db_ = b.db;
+  borrowed_ = true;
+  readOnly_ = false;
   return kSuccess;
+}
+
+long RegKey::refuseReadOnly() {
+  tlsProblem = readOnlyWhy_;
+  return kAccessDenied;
+}
+
+void RegKey::remember(const QString &name, uint32_t type, const QByteArray &data) const {
+  const QString key = seenKey(hive_, path_, name);
+  if (borrowed_) tlsBatch.seen.append({key, Seen{type, data}});
+  else storeSeen(key, type, data);
 }
 
 long RegKey::open(HKey hive, const QString &path) {
@@ -196,13 +457,15 @@ long RegKey::open(HKey hive, const QString &path) {
     close();
     return kInvalidHandle;
   }
-  if (long rc = openDb(); rc != kSuccess) return rc;
+  if (long rc = openDb(false); rc != kSuccess) return rc;
   const int64_t id = findKey(db_, root, splitPath(path));
   if (id == 0) {
     close();
     return kFileNotFound;
   }
   keyId_ = id;
+  hive_ = hive;
+  path_ = path;
   return kSuccess;
 }
 
@@ -212,8 +475,15 @@ long RegKey::create(HKey hive, const QString &path) {
     close();
     return kInvalidHandle;
   }
-  if (long rc = openDb(); rc != kSuccess) return rc;
-  if (!exec(db_, "BEGIN IMMEDIATE")) {
+  if (long rc = openDb(true); rc != kSuccess) return rc;
+  if (readOnly_) {
+    const long rc = refuseReadOnly();
+    close();
+    return rc;
+  }
+  WriteScope scope{db_, borrowed_};
+  if (const int rc = scope.begin(); rc != SQLITE_OK) {
+    tlsProblem = describeFailure(db_, sqlite3_extended_errcode(db_));
     close();
     return kRegistryIoFailed;
   }
@@ -228,18 +498,26 @@ long RegKey::create(HKey hive, const QString &path) {
     Stmt ins(db_, "INSERT INTO keys(parent,name,lname) VALUES(?1,?2,?3)");
     ins.bind(1, parent).bind(2, part).bind(3, fold(part));
     if (ins.step() != SQLITE_DONE) {
-      exec(db_, "ROLLBACK");
+      const int code = sqlite3_extended_errcode(db_);
+      tlsProblem = describeFailure(db_, code);
+      if (isUnwritable(db_, code)) noteUnwritable(tlsProblem);
+      scope.rollback();
       close();
       return kRegistryIoFailed;
     }
     parent = sqlite3_last_insert_rowid(db_);
   }
-  if (!exec(db_, "COMMIT")) {
-    exec(db_, "ROLLBACK");
+  if (scope.commit() != SQLITE_OK) {
+    const int code = sqlite3_extended_errcode(db_);
+    tlsProblem = describeFailure(db_, code);
+    if (isUnwritable(db_, code)) noteUnwritable(tlsProblem);
+    scope.rollback();
     close();
     return kRegistryIoFailed;
   }
   keyId_ = parent;
+  hive_ = hive;
+  path_ = path;
   return kSuccess;
 }
 
@@ -248,29 +526,54 @@ long RegKey::queryValue(const QString &name, uint32_t *type, QByteArray *data) c
   Stmt st(db_, "SELECT type, data FROM vals WHERE key=?1 AND lname=?2");
   st.bind(1, keyId_).bind(2, fold(name));
   const int rc = st.step();
-  if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? kFileNotFound : kRegistryIoFailed;
-  if (type) *type = static_cast<uint32_t>(st.int64(0));
-  if (data) *data = st.blob(1);
+  if (rc != SQLITE_ROW) {
+    if (rc == SQLITE_DONE) return kFileNotFound;
+    tlsProblem = describeFailure(db_, sqlite3_extended_errcode(db_));
+    return kRegistryIoFailed;
+  }
+  const auto storedType = static_cast<uint32_t>(st.int64(0));
+  const QByteArray stored = st.blob(1);
+  if (!borrowed_) storeSeen(seenKey(hive_, path_, name), storedType, stored);
+  if (type) *type = storedType;
+  if (data) *data = stored;
   return kSuccess;
 }
 
 long RegKey::setValue(const QString &name, uint32_t type, const QByteArray &data) {
   if (!isOpen()) return kInvalidHandle;
+  tlsProblem.clear();
+  if (long rc = useBatch(); rc != kSuccess) return rc;
+  if (readOnly_) return refuseReadOnly();
   // The key may have been deleted by another process since it was opened: write only while it exists.
   Stmt st(db_,
           "INSERT INTO vals(key,name,lname,type,data) SELECT ?1,?2,?3,?4,?5"
           " WHERE EXISTS(SELECT 1 FROM keys WHERE id=?1)"
           " ON CONFLICT(key,lname) DO UPDATE SET type=excluded.type, data=excluded.data");
   st.bind(1, keyId_).bind(2, name).bind(3, fold(name)).bind(4, type).bindBlob(5, data);
-  if (st.step() != SQLITE_DONE) return kRegistryIoFailed;
-  return sqlite3_changes(db_) > 0 ? kSuccess : 1018 /* key deleted */;
+  if (st.step() != SQLITE_DONE) {
+    const int code = sqlite3_extended_errcode(db_);
+    tlsProblem = describeFailure(db_, code);
+    if (isUnwritable(db_, code)) noteUnwritable(tlsProblem);
+    return kRegistryIoFailed;
+  }
+  if (sqlite3_changes(db_) == 0) return 1018 /* key deleted */;
+  remember(name, type, data);
+  return kSuccess;
 }
 
 long RegKey::deleteValue(const QString &name) {
   if (!isOpen()) return kInvalidHandle;
+  tlsProblem.clear();
+  if (long rc = useBatch(); rc != kSuccess) return rc;
+  if (readOnly_) return refuseReadOnly();
   Stmt st(db_, "DELETE FROM vals WHERE key=?1 AND lname=?2");
   st.bind(1, keyId_).bind(2, fold(name));
-  if (st.step() != SQLITE_DONE) return kRegistryIoFailed;
+  if (st.step() != SQLITE_DONE) {
+    const int code = sqlite3_extended_errcode(db_);
+    tlsProblem = describeFailure(db_, code);
+    if (isUnwritable(db_, code)) noteUnwritable(tlsProblem);
+    return kRegistryIoFailed;
+  }
   return sqlite3_changes(db_) > 0 ? kSuccess : kFileNotFound;
 }
 
@@ -312,46 +615,116 @@ long RegKey::queryInfo(int *maxValueNameLength, int *valueCount, int *subkeyCoun
   return kSuccess;
 }
 
-long deleteKey(HKey hive, const QString &path) {
-  const QStringList parts = splitPath(path);
-  if (parts.isEmpty()) return hiveId(hive) ? kAccessDenied : kInvalidHandle;
-  RegKey key;
-  if (long rc = key.open(hive, path); rc != kSuccess) return rc;
-  // Done through a fresh connection of our own so the transaction covers check and delete.
-  sqlite3 *db = nullptr;
-  if (sqlite3_open_v2(QFile::encodeName(registryFilePath()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
-      SQLITE_OK) {
-    sqlite3_close_v2(db);
-    return kAccessDenied;
+long RegKey::deleteThisKey() {
+  if (!isOpen()) return kInvalidHandle;
+  if (long rc = useBatch(); rc != kSuccess) return rc;
+  if (readOnly_) return refuseReadOnly();
+  WriteScope scope{db_, borrowed_};
+  if (scope.begin() != SQLITE_OK) {
+    tlsProblem = describeFailure(db_, sqlite3_extended_errcode(db_));
+    return kRegistryIoFailed;
   }
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
-  exec(db, "PRAGMA synchronous=FULL");
+  // Looked up again inside the transaction, so that check and delete see the same tree.
   long result = kRegistryIoFailed;
-  if (exec(db, "BEGIN IMMEDIATE")) {
-    const int64_t id = findKey(db, hiveId(hive), parts);
-    if (id == 0) {
-      result = kFileNotFound;
+  const int64_t id = findKey(db_, hiveId(hive_), splitPath(path_));
+  if (id == 0) {
+    result = kFileNotFound;
+  } else {
+    Stmt children(db_, "SELECT count(*) FROM keys WHERE parent=?1");
+    children.bind(1, id);
+    if (children.step() == SQLITE_ROW && children.int64(0) > 0) {
+      result = kAccessDenied;
     } else {
-      Stmt children(db, "SELECT count(*) FROM keys WHERE parent=?1");
-      children.bind(1, id);
-      if (children.step() == SQLITE_ROW && children.int64(0) > 0) {
-        result = kAccessDenied;
-      } else {
-        Stmt dv(db, "DELETE FROM vals WHERE key=?1");
-        dv.bind(1, id);
-        Stmt dk(db, "DELETE FROM keys WHERE id=?1");
-        dk.bind(1, id);
-        if (dv.step() == SQLITE_DONE && dk.step() == SQLITE_DONE) result = kSuccess;
-      }
+      Stmt dv(db_, "DELETE FROM vals WHERE key=?1");
+      dv.bind(1, id);
+      Stmt dk(db_, "DELETE FROM keys WHERE id=?1");
+      dk.bind(1, id);
+      if (dv.step() == SQLITE_DONE && dk.step() == SQLITE_DONE) result = kSuccess;
     }
-    if (result == kSuccess) {
-      if (!exec(db, "COMMIT")) result = kRegistryIoFailed;
-    }
-    if (result != kSuccess) exec(db, "ROLLBACK");
   }
-  sqlite3_close_v2(db);
+  if (result == kSuccess && scope.commit() != SQLITE_OK) result = kRegistryIoFailed;
+  if (result == kRegistryIoFailed) {
+    const int code = sqlite3_extended_errcode(db_);
+    tlsProblem = describeFailure(db_, code);
+    if (isUnwritable(db_, code)) noteUnwritable(tlsProblem);
+  }
+  if (result != kSuccess) scope.rollback();
   return result;
 }
+
+long deleteKey(HKey hive, const QString &path) {
+  tlsProblem.clear();
+  if (splitPath(path).isEmpty()) return hiveId(hive) ? kAccessDenied : kInvalidHandle;
+  RegKey key;
+  if (long rc = key.open(hive, path); rc != kSuccess) return rc;
+  return key.deleteThisKey();
+}
+
+long writeChangedValue(HKey hive, const QString &path, const QString &name, uint32_t type, const QByteArray &data,
+                       bool *keyFailed) {
+  if (keyFailed) *keyFailed = false;
+  if (matchesSeen(seenKey(hive, path, name), type, data)) {
+    // Unchanged in this run: whatever the store holds now stays, unless it holds nothing.
+    RegKey key;
+    if (key.open(hive, path) == kSuccess && key.queryValue(name, nullptr, nullptr) == kSuccess) return kSuccess;
+  }
+  RegKey key;
+  if (long rc = key.create(hive, path); rc != kSuccess) {
+    if (keyFailed) *keyFailed = true;
+    return rc;
+  }
+  return key.setValue(name, type, data);
+}
+
+QString storeProblem() { return tlsProblem; }
+
+void rememberSeen(HKey hive, const QString &path, const QString &name, uint32_t type, const QByteArray &data) {
+  storeSeen(seenKey(hive, path, name), type, data);
+}
+
+StoreNotice setUnwritableStoreNotice(StoreNotice notice) {
+  const std::lock_guard<std::mutex> lock(gNoticeMutex);
+  std::swap(gNotice, notice);
+  return notice;
+}
+
+void resetUnwritableStoreNotice() {
+  const std::lock_guard<std::mutex> lock(gNoticeMutex);
+  gNoticeGiven = false;
+}
+
+WriteBatch::WriteBatch(int waitMs) {
+  Batch &b = tlsBatch;
+  if (b.depth++ > 0) return;
+  outer_ = true;
+  b.waitMs = waitMs;
+  b.begun = false;
+  b.failed = false;
+  b.problem.clear();
+  b.seen.clear();
+}
+
+WriteBatch::~WriteBatch() {
+  Batch &b = tlsBatch;
+  --b.depth;
+  if (!outer_) return;
+  if (b.begun) {
+    if (run(b.db, "COMMIT") == SQLITE_OK) {
+      for (const auto &entry : std::as_const(b.seen)) storeSeen(entry.first, entry.second.type, entry.second.data);
+    } else {
+      const QString why = describeFailure(b.db, sqlite3_extended_errcode(b.db));
+      qCWarning(lcRegistry).noquote() << "registry: the settings of this run are not saved:" << why;
+      logIgnoredError("registry: commit of a write batch");
+      sqlite3_exec(b.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close_v2(b.db);
+  }
+  b.db = nullptr;
+  b.begun = false;
+  b.seen.clear();
+}
+
+bool WriteBatch::ok() const { return !tlsBatch.failed; }
 
 QString expandEnvironmentStrings(const QString &text) {
   const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

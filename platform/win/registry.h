@@ -6,12 +6,16 @@
 // - Values keep their REG_* type and their bytes exactly.
 // - Every operation opens the database, works and closes; a write that returned is durable
 //   (WAL with synchronous FULL) and several processes may read and write at once (busy timeout).
-// - Results are the platform's error codes (kSuccess, kFileNotFound, ...), never exceptions.
+// - Results are the platform's error codes (kSuccess, kFileNotFound, ...), never exceptions;
+//   storeProblem() says in words why the store itself failed (damaged, read-only, disk full, busy).
+// - A store that cannot be written (read-only folder or file, full disk) is opened read-only: its
+//   values can still be read, writes fail, and the unwritable-store notice runs once per process.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -69,6 +73,8 @@ class RegKey {
 
   // Opens an existing key ("A\B\C" below the hive; empty opens the hive itself).
   long open(HKey hive, const QString &path);
+  // True when the store could only be opened for reading.
+  bool isReadOnly() const { return readOnly_; }
   // Opens a key, creating it and every missing key of its path.
   long create(HKey hive, const QString &path);
   void close();
@@ -86,14 +92,67 @@ class RegKey {
   long queryInfo(int *maxValueNameLength, int *valueCount = nullptr, int *subkeyCount = nullptr) const;
 
  private:
-  long openDb();
+  friend long deleteKey(HKey hive, const QString &path);
+  long openDb(bool forWrite);
+  long useBatch();
+  long refuseReadOnly();
+  long deleteThisKey();
+  void remember(const QString &name, uint32_t type, const QByteArray &data) const;
   sqlite3 *db_ = nullptr;
+  bool borrowed_ = false;  // db_ is the write batch's connection, not ours to close
+  bool readOnly_ = false;
+  QString readOnlyWhy_;
   int64_t keyId_ = 0;
+  HKey hive_ = 0;
+  QString path_;
 };
 
 // Deletes one key below the hive without recursion: a key that still has subkeys is refused
 // (kAccessDenied) so that nothing below it is lost silently. A hive itself cannot be deleted.
 long deleteKey(HKey hive, const QString &path);
+
+// Writes a value that this process changed, creating its key when needed. When `data` is what this
+// process last read or wrote for the value and the store still holds one (perhaps another
+// process's newer value), nothing is written and the result is kSuccess: two instances' different
+// changes thus both survive. `*keyFailed` tells a key that could not be created from a failed write.
+long writeChangedValue(HKey hive, const QString &path, const QString &name, uint32_t type, const QByteArray &data,
+                       bool *keyFailed = nullptr);
+
+// Why the last registry operation of this thread failed when the store itself was the cause, in
+// words for the user ("settings file /x/registry.sqlite is damaged: not a database", "... is
+// read-only", "... cannot be written: disk full", "... is busy: ..."); empty when the store was fine
+// (the key or value was simply missing).
+QString storeProblem();
+
+// Notes that this process saw `data` of type `type` as the value `name` of key `path` (used for the
+// default a reader got for a missing value, so that writing that default back counts as unchanged).
+void rememberSeen(HKey hive, const QString &path, const QString &name, uint32_t type, const QByteArray &data);
+
+// Called once per process, with storeProblem()'s text, the first time the store proves unwritable
+// (opened read-only, or a write failed because it is read-only or the disk is full). The default
+// logs a warning; the program installs one that tells the user. Returns the previous handler.
+using StoreNotice = std::function<void(const QString &problem)>;
+StoreNotice setUnwritableStoreNotice(StoreNotice notice);
+// Forgets that the notice ran, so that the next unwritable store notifies again (tests).
+void resetUnwritableStoreNotice();
+
+// Gathers every registry write made on this thread during its lifetime into one transaction with
+// one bounded wait for the store's write lock (taken at the first write, so a batch that writes
+// nothing never waits). When the store stays busy for `waitMs`, the batch gives up with a logged
+// warning: its writes fail at once and are lost, nothing else is. Reads go on working. Batches
+// nest; the outermost one commits when it ends.
+class WriteBatch {
+ public:
+  explicit WriteBatch(int waitMs = 2000);
+  ~WriteBatch();
+  WriteBatch(const WriteBatch &) = delete;
+  WriteBatch &operator=(const WriteBatch &) = delete;
+  // False once the batch gave up (busy store, or a failed commit).
+  bool ok() const;
+
+ private:
+  bool outer_ = false;
+};
 
 // Replaces %NAME% by the environment variable NAME; unknown names stay as they are.
 QString expandEnvironmentStrings(const QString &text);

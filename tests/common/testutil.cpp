@@ -6,6 +6,13 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <stdexcept>
 
 namespace testutil {
@@ -83,6 +90,68 @@ ProcessRun runProcess(const QString &program, const QStringList &args, int timeo
   p.waitForFinished(timeoutMs);
   return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
           QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+namespace {
+
+bool writeProcFile(const char *path, const QByteArray &text) {
+  const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+  ::close(fd);
+  return ok;
+}
+
+// Enters a private mount namespace (with a user namespace when not root).
+bool enterPrivateMounts() {
+  if (::geteuid() == 0) {
+    if (::unshare(CLONE_NEWNS) != 0) return false;
+  } else {
+    const QByteArray uid = QByteArray::number(::geteuid()), gid = QByteArray::number(::getegid());
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    writeProcFile("/proc/self/setgroups", "deny");
+    if (!writeProcFile("/proc/self/uid_map", "0 " + uid + " 1") ||
+        !writeProcFile("/proc/self/gid_map", "0 " + gid + " 1"))
+      return false;
+  }
+  return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+}  // namespace
+
+int runWithPrivateMount(const QString &dir, PrivateMount kind, const std::function<int()> &body, int tmpfsKiB) {
+  const QByteArray path = QFile::encodeName(dir);
+  const pid_t child = ::fork();
+  if (child < 0) return kNoPrivateMount;
+  if (child == 0) {
+    if (!enterPrivateMounts()) ::_exit(kNoPrivateMount);
+    bool mounted = false;
+    if (kind == PrivateMount::ReadOnly) {
+      mounted = ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) == 0 &&
+                ::mount(nullptr, path.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    } else {
+      const QByteArray options = "size=" + QByteArray::number(tmpfsKiB) + "k";
+      mounted = ::mount("tmpfs", path.constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ::_exit(mounted ? body() : kNoPrivateMount);
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child) return kNoPrivateMount;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+ProcessRun runShell(const QString &commandLine) {
+  ProcessRun run{-1, {}, {}};
+  FILE *pipe = ::popen(QFile::encodeName(commandLine + " 2>&1").constData(), "r");
+  if (!pipe) return run;
+  QByteArray output;
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = ::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, qsizetype(n));
+  const int status = ::pclose(pipe);
+  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = QString::fromUtf8(output);
+  return run;
 }
 
 }  // namespace testutil

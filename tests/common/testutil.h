@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #include "platform/ui/dialogs.h"
@@ -70,6 +71,27 @@ class RealDialogs {
   std::unique_ptr<QTimer> watchdog_;
 };
 
+// Sets an environment variable for the life of the object (seen by this process and the programs
+// it starts), then puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char *name, const QByteArray &value) : name_(name), had_(qEnvironmentVariableIsSet(name)),
+                                                           old_(qgetenv(name)) {
+    qputenv(name, value);
+  }
+  ~ScopedEnv() {
+    if (had_) qputenv(name_.constData(), old_);
+    else qunsetenv(name_.constData());
+  }
+  ScopedEnv(const ScopedEnv &) = delete;
+  ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+ private:
+  QByteArray name_;
+  bool had_;
+  QByteArray old_;
+};
+
 // What a program run as a child process gave: its exit code (-1 when it crashed or did not end
 // within the time), its standard output and its standard error.
 struct ProcessRun {
@@ -77,5 +99,17 @@ struct ProcessRun {
   QString out, err;
 };
 ProcessRun runProcess(const QString &program, const QStringList &args, int timeoutMs);
+
+// Runs `body` in a child process that has a private mount namespace in which the folder `dir` is
+// made read-only (a read-only bind mount) or replaced by an empty file system of `tmpfsKiB` KiB (a
+// disk that fills up). As root the namespace is the child's own; as another user it comes with a
+// user namespace. Returns the body's exit code, or kNoPrivateMount when the system allows neither
+// (the caller skips). Only plain calls are safe in the body (no threads, no QProcess).
+inline constexpr int kNoPrivateMount = 77;
+enum class PrivateMount { ReadOnly, SmallDisk };
+int runWithPrivateMount(const QString &dir, PrivateMount kind, const std::function<int()> &body, int tmpfsKiB = 256);
+// Runs a command line through /bin/sh in the calling process (for the body above); output and
+// errors together, and the exit code.
+ProcessRun runShell(const QString &commandLine);
 
 }  // namespace testutil
