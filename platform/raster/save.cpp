@@ -5,7 +5,10 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
+#include <cerrno>
 
 #include "platform/raster/rasterdetail.h"
 
@@ -252,16 +255,32 @@ QByteArray encodeQt(const QImage &image, const char *format, int quality, bool p
   return bytes;
 }
 
+// Why writing `size` bytes to `path` failed. A full disk is named as such: Qt reports a short write
+// or a failed flush on a full disk as "Unknown error".
+QString writeFailure(const QString &path, const QFileDevice &file, int sysError, qint64 size) {
+  const QStorageInfo volume(QFileInfo(path).absolutePath());
+  const bool full = sysError == ENOSPC || sysError == EDQUOT || file.errorString().contains("No space left") ||
+                    (volume.isValid() && volume.bytesAvailable() < size);
+  return QStringLiteral("%1: %2").arg(path, full ? QStringLiteral("disk full") : file.errorString());
+}
+
 void writeAtomically(const QString &path, const QByteArray &bytes) {
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    fail(Result::WriteFailed, QStringLiteral("%1: %2").arg(path, file.errorString()));
-  if (file.write(bytes) != bytes.size()) {
-    const QString why = file.errorString();
-    file.cancelWriting();
-    fail(Result::WriteFailed, QStringLiteral("%1: %2").arg(path, why));
+  errno = 0;
+  if (!file.open(QIODevice::WriteOnly)) fail(Result::WriteFailed, writeFailure(path, file, errno, bytes.size()));
+  qint64 done = 0;
+  while (done < bytes.size()) {
+    errno = 0;
+    const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+    if (n <= 0) {
+      const QString why = writeFailure(path, file, errno, bytes.size() - done);
+      file.cancelWriting();
+      fail(Result::WriteFailed, why);
+    }
+    done += n;
   }
-  if (!file.commit()) fail(Result::WriteFailed, QStringLiteral("%1: %2").arg(path, file.errorString()));
+  errno = 0;
+  if (!file.commit()) fail(Result::WriteFailed, writeFailure(path, file, errno, 0));
 }
 
 }  // namespace

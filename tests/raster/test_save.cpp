@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <csignal>
+#include <cstdio>
 
 #include "tests/raster/rastertestutil.h"
 
@@ -166,6 +167,35 @@ TEST(SaveAtomic, FailedSavesLeaveTheOldFileIntact) {
   options.format = SaveFormat::Png;
   save(photo, target, options);
   EXPECT_TRUE(fileInfo(target).ok());
+}
+
+TEST(SaveAtomic, FullDiskIsNamedAndTheOldFileStays) {
+  QTemporaryDir dir;
+  const QString target = dir.filePath("keep.bmp");
+  const QImage photo = loadPage(good("hopper.png"));  // 48 KiB as BMP, on a 32 KiB disk
+  const int code = testutil::runWithPrivateMount(
+      dir.path(), testutil::PrivateMount::SmallDisk,
+      [&] {
+        QFile old(target);
+        if (!old.open(QIODevice::WriteOnly) || old.write("old content") != 11) return 1;
+        old.close();
+        SaveOptions options;
+        options.format = SaveFormat::Bmp;
+        try {
+          save(photo, target, options);
+        } catch (const ombrix::ComponentError &e) {
+          const QString message = e.description();
+          if (!message.contains(target + ": disk full")) {
+            fprintf(stderr, "message: %s\n", qPrintable(message));
+            return 2;
+          }
+          return readAll(target) == "old content" ? 0 : 3;
+        }
+        return 4;
+      },
+      32);
+  if (code == testutil::kNoPrivateMount) GTEST_SKIP() << "no private mounts on this system";
+  EXPECT_EQ(code, 0);
 }
 
 TEST(ConvertFile, PageOfASourceIsSavedInTheTargetFormat) {
