@@ -66,7 +66,14 @@ bool splitKey(const QString &full, HKey &hive, QString &path, QTextStream &err) 
   return true;
 }
 
-int failure(QTextStream &err, const QString &what, long rc) {
+// Reports a failed call. When the store itself failed (damaged, read-only, disk full, busy), that
+// is the message: a reader is told the reason instead of "no key", a writer what was not done and why.
+int failure(QTextStream &err, const QString &what, long rc, bool writing = false) {
+  const QString problem = storeProblem();
+  if (!problem.isEmpty()) {
+    err << "ombrix-cli reg: " << (writing ? what + ": " + problem : problem) << "\n";
+    return kFailed;
+  }
   err << "ombrix-cli reg: " << what << " (error " << rc << ")\n";
   return rc == kFileNotFound ? kNotFound : kFailed;
 }
@@ -138,8 +145,9 @@ int runReg(const QStringList &argsIn, QTextStream &out, QTextStream &err) {
       return kUsage;
     }
     RegKey key;
-    if (long rc = key.create(hive, path); rc != kSuccess) return failure(err, "cannot create " + args[0], rc);
-    if (long rc = key.setValue(args[1], t, data); rc != kSuccess) return failure(err, "cannot write the value", rc);
+    if (long rc = key.create(hive, path); rc != kSuccess) return failure(err, "cannot create " + args[0], rc, true);
+    if (long rc = key.setValue(args[1], t, data); rc != kSuccess)
+      return failure(err, "cannot write the value", rc, true);
     return kOk;
   }
   if (verb == "keys" || verb == "values") {
@@ -165,17 +173,18 @@ int runReg(const QStringList &argsIn, QTextStream &out, QTextStream &err) {
   if (verb == "delete-key") {
     if (!need(1) || !splitKey(args[0], hive, path, err)) return kUsage;
     const long rc = deleteKey(hive, path);
-    if (rc == kAccessDenied) {
+    if (rc == kAccessDenied && storeProblem().isEmpty()) {
       err << "ombrix-cli reg: " << args[0] << " has subkeys or is a hive; delete its subkeys first\n";
       return kFailed;
     }
-    return rc == kSuccess ? kOk : failure(err, "no key " + args[0], rc);
+    return rc == kSuccess ? kOk : failure(err, rc == kFileNotFound ? "no key " + args[0] : "cannot delete " + args[0], rc, true);
   }
   if (verb == "delete-value") {
     if (!need(2) || !splitKey(args[0], hive, path, err)) return kUsage;
     RegKey key;
     if (long rc = key.open(hive, path); rc != kSuccess) return failure(err, "no key " + args[0], rc);
-    if (long rc = key.deleteValue(args[1]); rc != kSuccess) return failure(err, "no value '" + args[1] + "'", rc);
+    if (long rc = key.deleteValue(args[1]); rc != kSuccess)
+      return failure(err, rc == kFileNotFound ? "no value '" + args[1] + "'" : "cannot delete the value", rc, true);
     return kOk;
   }
   err << "ombrix-cli reg: unknown action '" << verb << "'\n" << kRegUsage << "\n";

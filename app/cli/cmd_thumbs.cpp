@@ -13,6 +13,28 @@
 
 namespace {
 
+// A name or message as one tab-separated field: backslash, tab, newline, carriage return and the
+// other control characters are written as \\, \t, \n, \r and \xHH, so that every file is one line
+// and every line has its columns whatever the file's name holds.
+QString field(const QString &text) {
+  QString out;
+  out.reserve(text.size());
+  for (const QChar c : text) {
+    switch (c.unicode()) {
+      case '\\': out += QLatin1String("\\\\"); break;
+      case '\t': out += QLatin1String("\\t"); break;
+      case '\n': out += QLatin1String("\\n"); break;
+      case '\r': out += QLatin1String("\\r"); break;
+      default:
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+          out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+          out += c;
+    }
+  }
+  return out;
+}
+
 bool parseSize(const QString &text, int &w, int &h) {
   const QStringList parts = text.toLower().split(QLatin1Char('x'));
   bool okW = false, okH = true;
@@ -88,7 +110,7 @@ int runThumbs(const QStringList &args, QTextStream &out, QTextStream &err) {
     ++thumbnails;
     if (r.fromCache) ++cached;
     const ombrix::clsFileList &rec = r.record;
-    out << itemNumber << "\t" << r.caption << "\t" << rec.InfoWidth << "x" << rec.InfoHeight << "x"
+    out << itemNumber << "\t" << field(r.caption) << "\t" << rec.InfoWidth << "x" << rec.InfoHeight << "x"
         << rec.InfoBits << " -> " << r.thumbnail.width() << "x" << r.thumbnail.height() << "\t"
         << rec.InfoFileFormat << (r.fromCache ? "\t(cached)" : "");
     if (!outDir.isEmpty()) {
@@ -96,7 +118,7 @@ int runThumbs(const QStringList &args, QTextStream &out, QTextStream &err) {
       if (!ombrix::cli::writePng(r.thumbnail, QDir(outDir).filePath(r.caption + QStringLiteral(".png")),
                                  &error)) {
         ++writeFailures;
-        out << "\t(not written: " << error << ")";
+        out << "\t(not written: " << field(error) << ")";
       }
     }
     out << "\n";
@@ -105,8 +127,8 @@ int runThumbs(const QStringList &args, QTextStream &out, QTextStream &err) {
     ++skipped;
     // The engine's descriptions usually start with the path, which the line already names.
     const QString prefix = r.path + QStringLiteral(": ");
-    out << "-\t" << r.caption
-        << "\tskipped: " << (r.error.startsWith(prefix) ? r.error.mid(prefix.size()) : r.error) << "\n";
+    out << "-\t" << field(r.caption)
+        << "\tskipped: " << field(r.error.startsWith(prefix) ? r.error.mid(prefix.size()) : r.error) << "\n";
   };
 
   QElapsedTimer timer;
@@ -127,5 +149,8 @@ int runThumbs(const QStringList &args, QTextStream &out, QTextStream &err) {
 
 OMBRIX_CLI_COMMAND(thumbs, "thumbs",
                    "  thumbs DIR [--size N|WxH] [--depth D] [--out DIR] [--jobs N] [--no-cache]\n"
-                   "                            thumbnails of a folder's image files, in folder order",
+                   "                            thumbnails of a folder's image files, in folder order: one\n"
+                   "                            line a file, fields split by tabs; a backslash, tab, newline,\n"
+                   "                            carriage return or other control character in a name is\n"
+                   "                            written as \\\\, \\t, \\n, \\r or \\xHH",
                    runThumbs);

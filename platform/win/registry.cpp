@@ -17,7 +17,8 @@
 
 #include "platform/runtime/errorlog.h"
 
-Q_LOGGING_CATEGORY(lcRegistry, "ombrix.registry")
+// Failed statements are logged at debug level (QT_LOGGING_RULES="ombrix.registry.debug=true").
+Q_LOGGING_CATEGORY(lcRegistry, "ombrix.registry", QtWarningMsg)
 
 namespace ombrix::win {
 
@@ -65,11 +66,11 @@ class Stmt {
   bool ok_ = false;
 };
 
-// Runs SQL; the SQLite result code.
+// Runs SQL; the SQLite result code. The caller logs what a failure means.
 int run(sqlite3 *db, const char *sql) {
   char *msg = nullptr;
   const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &msg);
-  if (rc != SQLITE_OK) qCWarning(lcRegistry) << "registry:" << sql << (msg ? msg : "");
+  if (rc != SQLITE_OK) qCDebug(lcRegistry) << "registry:" << sql << (msg ? msg : "");
   sqlite3_free(msg);
   return rc;
 }
@@ -262,12 +263,12 @@ long connectStore(sqlite3 **out, QString *readOnlyWhy, int waitMs) {
   *out = nullptr;
   readOnlyWhy->clear();
   const QString path = registryFilePath();
-  if (!prepareFile(path) && !QFileInfo::exists(path)) {
-    const int sys = errno;
+  const bool prepared = prepareFile(path);
+  const int sys = errno;
+  if (!prepared && !QFileInfo::exists(path)) {
     tlsProblem = storeFileText() + (isSpaceError(sys) ? QStringLiteral(" cannot be created: disk full")
                                                       : QStringLiteral(" cannot be created: ") +
                                                             QString::fromLocal8Bit(std::strerror(sys)));
-    qCWarning(lcRegistry).noquote() << "registry:" << tlsProblem;
     noteUnwritable(tlsProblem);
     return kAccessDenied;
   }
@@ -302,7 +303,6 @@ long connectStore(sqlite3 **out, QString *readOnlyWhy, int waitMs) {
     }
   }
   tlsProblem = why;
-  qCWarning(lcRegistry).noquote() << "registry:" << why;
   return unwritable ? kAccessDenied : kRegistryIoFailed;
 }
 

@@ -135,3 +135,24 @@ TEST(CliThumbs, UsesTheSharedCacheUnlessTold) {
   EXPECT_EQ(summary(cli({"thumbs", dir.path(), "--no-cache"})),
             "files 2, thumbnails 2, from cache 0, skipped 0");
 }
+
+TEST(CliThumbs, OddNamesKeepEveryFileOnOneLineWithItsColumns) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QFile::copy(data("pcx_447x144.pcx"), dir.filePath("a\tb\nc\\d.pcx")));
+  QFile broken(dir.filePath("e\rf\x01.pcx"));
+  ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+  broken.write("not a picture");
+  broken.close();
+  const CliRun run = cli({"thumbs", dir.path(), "--no-cache"});
+  ASSERT_EQ(run.code, 0) << run.err.toStdString();
+  const QStringList lines = run.out.split('\n');
+  ASSERT_EQ(lines.size(), 4) << run.out.toStdString();  // two files, the summary, the final newline
+  const QStringList shown = lines[0].split('\t');
+  ASSERT_EQ(shown.size(), 4) << lines[0].toStdString();
+  EXPECT_EQ(shown[1], "a\\tb\\nc\\\\d.pcx");
+  const QStringList skipped = lines[1].split('\t');
+  ASSERT_EQ(skipped.size(), 3) << lines[1].toStdString();
+  EXPECT_EQ(skipped[0], "-");
+  EXPECT_EQ(skipped[1], "e\\rf\\x01.pcx");
+  EXPECT_TRUE(lines[2].startsWith("files 2, thumbnails 1, from cache 0, skipped 1"));
+}

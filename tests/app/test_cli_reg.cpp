@@ -1,6 +1,10 @@
 // ombrix-cli reg over the same registry the program reads.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+
 #include "app/mdlmain.h"
 #include "settings/clsappsettings.h"
 #include "testutil.h"
@@ -69,4 +73,60 @@ TEST(CliReg, ClearErrors) {
     EXPECT_EQ(r.code, c.code) << c.args.join(' ').toStdString();
     EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
   }
+}
+
+TEST(CliReg, StoreProblemsAreNamed) {
+  QTemporaryDir dir;
+  {
+    // Not a database at all.
+    const QString path = dir.filePath("damaged.sqlite");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("these are not the settings you are looking for\n").repeated(100));
+    f.close();
+    const testutil::ScopedEnv store("OMBRIX_REGISTRY", QFile::encodeName(path));
+    for (const QStringList &args : {QStringList{"get", kOption, "InvertLoadAWD"},
+                                    QStringList{"set", kOption, "InvertLoadAWD", "True"},
+                                    QStringList{"delete-key", kOption}}) {
+      const CliRun r = cli(args);
+      EXPECT_EQ(r.code, 3) << args.join(' ').toStdString();
+      EXPECT_TRUE(r.err.contains("settings file " + path + " is damaged: not a database")) << r.err.toStdString();
+    }
+  }
+  {
+    // A store that cannot even be created is not a key "with subkeys".
+    const testutil::ScopedEnv store("OMBRIX_REGISTRY", QFile::encodeName(dir.filePath("plain-file/registry.sqlite")));
+    QFile blocker(dir.filePath("plain-file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const CliRun r = cli({"delete-key", kOption});
+    EXPECT_EQ(r.code, 3);
+    EXPECT_FALSE(r.err.contains("subkeys")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("cannot be created: Not a directory")) << r.err.toStdString();
+  }
+}
+
+TEST(CliReg, ReadOnlyStoreIsReadAndWritesSayWhy) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("registry.sqlite");
+  const testutil::ScopedEnv store("OMBRIX_REGISTRY", QFile::encodeName(path));
+  ASSERT_EQ(cli({"set", kOption, "InvertLoadAWD", "True"}).code, 0);
+  const QString tool = QStringLiteral("'" OMBRIX_CLI_PATH "' reg ");
+  const QString key = "'" + kOption + "'";
+  const int code = testutil::runWithPrivateMount(dir.path(), testutil::PrivateMount::ReadOnly, [&] {
+    const testutil::ProcessRun get = testutil::runShell(tool + "get " + key + " InvertLoadAWD");
+    if (get.code != 0 || !get.out.endsWith("True\n")) {
+      fprintf(stderr, "get: %d %s\n", get.code, qPrintable(get.out));
+      return 1;
+    }
+    const testutil::ProcessRun set = testutil::runShell(tool + "set " + key + " InvertLoadAWD False");
+    if (set.code != 3 || !set.out.contains("settings file " + path + " is read-only")) {
+      fprintf(stderr, "set: %d %s\n", set.code, qPrintable(set.out));
+      return 2;
+    }
+    return 0;
+  });
+  if (code == testutil::kNoPrivateMount) GTEST_SKIP() << "no private mounts on this system";
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(cli({"get", kOption, "InvertLoadAWD"}).out, "True\n");
 }
