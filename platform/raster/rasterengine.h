@@ -207,6 +207,10 @@ QImage loadPage(const QString &path, int page = 1, int bitsPerPixel = 0, const L
 QImage loadPageFromData(const QByteArray &data, int page = 1, int bitsPerPixel = 0,
                         const LoadOptions &options = {});
 
+// A page decoded from a damaged file as far as its data go (a truncated JPEG gives the rows it
+// holds) carries a description of the damage; empty for a whole page. Conversions keep it.
+QString pageDamage(const QImage &page);
+
 // Pages firstPage .. firstPage + count - 1 (count -1: through the last page), each as loadPage()
 // gives it; the file is opened and parsed once, so loading every page of a long fax stays linear.
 // The bitmaps together may not exceed the memory limit. Throws ComponentError (PageOutOfRange
