@@ -183,6 +183,10 @@ struct VectorSettings {
   int resolution = 0;
 };
 
+// The size loadPage() rasterises a vector page of natural size `natural` at with these settings
+// (no size hint). A viewer sizes its window for this bitmap, not for the natural size.
+QSize vectorPageSize(QSize natural, const VectorSettings &settings);
+
 struct LoadOptions {
   VectorSettings vector;
   // A hint for formats that decode at a reduced scale (JPEG in steps of 1/2, 1/4, 1/8; WebP; SVG):

@@ -15,6 +15,12 @@ const QString kDamageKey = QStringLiteral("ombrix.damage");
 
 QString pageDamage(const QImage &page) { return page.text(kDamageKey); }
 
+QSize vectorPageSize(QSize natural, const VectorSettings &settings) {
+  detail::DecodeHints hints;
+  hints.vector = settings;
+  return detail::vectorTarget(natural, hints);
+}
+
 namespace detail {
 
 void markDamaged(QImage &image, const QString &what) { image.setText(kDamageKey, what); }
