@@ -601,7 +601,13 @@ void frmImageViewer::ShowFileInfo() {
   const auto r = currentRecord();
   if (!r) return;
   step([&] {
-    const QString text = fileSummaryText(*r);
+    QString text = fileSummaryText(*r);
+    // A page that could not be loaded, or only in part, says so beside the file's facts.
+    const QString damage = pb1_->PictureDamage();
+    if (!mblnLastOpenOk)
+      text += QStringLiteral(" : cannot be loaded (") + mstrLastOpenError + QLatin1Char(')');
+    else if (!damage.isEmpty())
+      text += QStringLiteral(" : damaged file, ") + damage;
     sb_->setCaptionMain(text);
   });
 }

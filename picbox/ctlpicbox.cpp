@@ -698,6 +698,8 @@ void ctlPicBox::SavePictureToFile(const QString &) {
 
 QImage ctlPicBox::GetPicture() const { return LEAD1_->picture(); }
 
+QString ctlPicBox::PictureDamage() const { return LEAD1_->bitmapDamage(); }
+
 void ctlPicBox::SetPicture(const QImage &objPicture) {
   LEAD1_->setPicture(objPicture);
   msngDisplayedWidth = float(LEAD1_->bitmapWidth());

@@ -83,6 +83,8 @@ class ctlPicBox : public QFrame {
   bool GetInfoBeforeLoad() const { return mblnGetInfoBeforeLoad; }
   void setGetInfoBeforeLoad(const bool &value) { mblnGetInfoBeforeLoad = value; }
   QImage GetPicture() const;
+  // Why the picture shown is incomplete (a damaged file read in part); empty when it is whole.
+  QString PictureDamage() const;
   int32_t hwnd() const;
   int16_t ImageColorBit() const { return mintImageColorBit; }
   void setImageColorBit(const int16_t &value) { mintImageColorBit = value; }

@@ -1,6 +1,7 @@
 // JPEG through libjpeg-turbo: the header and Exif resolution for the information, DCT-scaled
 // decodes for thumbnails, decodes that stop after the top rows a screen holds, truncated files
-// refused, and decodes that stop when their caller cancels them.
+// shown as far as their data go (and marked damaged), and decodes that stop when their caller
+// cancels them.
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -129,6 +130,10 @@ struct JpegError {
   char message[JMSG_LENGTH_MAX];
   bool truncated;
   bool cancelled;
+  // Output rows complete when the data ran out (-1: they did not); for progressive files, which
+  // read all their data before giving a row, the page's height (every row carries the scans read).
+  int truncatedAtRow;
+  bool rowsStarted;  // jpeg_read_scanlines has been called
 };
 
 void jpegErrorExit(j_common_ptr cinfo) {
@@ -140,11 +145,18 @@ void jpegErrorExit(j_common_ptr cinfo) {
 void jpegEmitMessage(j_common_ptr cinfo, int level) {
   auto *err = reinterpret_cast<JpegError *>(cinfo->err);
   if (level < 0) {
-    // A premature end of data is a truncated file: refuse it instead of showing grey fill.
+    // A premature end of data is a truncated file: libjpeg goes on with empty data, which gives
+    // flat grey below the last row read. The rows read are kept; the page is marked damaged.
     if (cinfo->err->msg_code == JWRN_JPEG_EOF) {
-      err->truncated = true;
-      (*cinfo->err->format_message)(cinfo, err->message);
-      std::longjmp(err->jump, 1);
+      if (!err->truncated) {
+        auto *d = reinterpret_cast<j_decompress_ptr>(cinfo);
+        err->truncated = true;
+        // Before the first row is asked for, a file of several scans is being read whole: each
+        // row then carries the scans that were read.
+        err->truncatedAtRow = err->rowsStarted ? int(d->output_scanline) : int(d->output_height);
+        (*cinfo->err->format_message)(cinfo, err->message);
+      }
+      return;
     }
     if (++cinfo->err->num_warnings > 10000) {
       std::snprintf(err->message, sizeof err->message, "too many corrupt-data warnings");
@@ -203,6 +215,11 @@ bool jpegRun(JpegJob &job, const Source &s, const DecodeHints &hints) {
   job.cinfo.progress = &job.progress.mgr;
   jpeg_mem_src(&job.cinfo, s.data(), static_cast<unsigned long>(s.size()));
   if (jpeg_read_header(&job.cinfo, TRUE) != JPEG_HEADER_OK) return false;
+  // A file that ends right after its first scan header holds no picture at all.
+  if (job.cinfo.src->bytes_in_buffer == 0) {
+    std::snprintf(job.err.message, sizeof job.err.message, "JPEG without picture data");
+    return false;
+  }
   const int width = int(job.cinfo.image_width), height = int(job.cinfo.image_height);
   checkDimensions(width, height, s.name());
   // DCT scaling: the smallest of 1/1, 1/2, 1/4, 1/8 that still covers the wanted size.
@@ -235,6 +252,7 @@ bool jpegRun(JpegJob &job, const Source &s, const DecodeHints &hints) {
   const unsigned stopAt = (hints.topRows > 0 && !job.cinfo.progressive_mode && denom == 1)
                               ? std::min<unsigned>(unsigned(hints.topRows), job.cinfo.output_height)
                               : job.cinfo.output_height;
+  job.err.rowsStarted = true;
   while (job.cinfo.output_scanline < stopAt) {
     uint8_t *line = job.image.scanLine(int(job.cinfo.output_scanline));
     JSAMPROW rows[1] = {cmyk ? job.row.data() : line};
@@ -262,7 +280,11 @@ bool jpegRun(JpegJob &job, const Source &s, const DecodeHints &hints) {
     jpeg_abort_decompress(&job.cinfo);
     return true;
   }
-  jpeg_finish_decompress(&job.cinfo);
+  // A truncated file has no end marker to finish with; its rows are all there is.
+  if (job.err.truncated)
+    jpeg_abort_decompress(&job.cinfo);
+  else
+    jpeg_finish_decompress(&job.cinfo);
   return true;
 }
 
@@ -273,6 +295,12 @@ QImage jpegDecodeImpl(const Source &s, const FileInfo &, const DecodeHints &hint
     const QString message = QString::fromLatin1(job->err.message);
     fail(Result::Corrupt, QStringLiteral("%1: %2").arg(
                               s.name(), message.isEmpty() ? QStringLiteral("damaged JPEG data") : message));
+  }
+  if (job->err.truncated) {
+    if (job->err.truncatedAtRow == 0) fail(Result::Corrupt, s.name() + QStringLiteral(": JPEG data end before the first row"));
+    markDamaged(job->image, QStringLiteral("the JPEG data end early; %1 of %2 rows were read")
+                                .arg(job->err.truncatedAtRow)
+                                .arg(job->image.height()));
   }
   return std::move(job->image);
 }

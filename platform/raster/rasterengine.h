@@ -183,6 +183,10 @@ struct VectorSettings {
   int resolution = 0;
 };
 
+// The size loadPage() rasterises a vector page of natural size `natural` at with these settings
+// (no size hint). A viewer sizes its window for this bitmap, not for the natural size.
+QSize vectorPageSize(QSize natural, const VectorSettings &settings);
+
 struct LoadOptions {
   VectorSettings vector;
   // A hint for formats that decode at a reduced scale (JPEG in steps of 1/2, 1/4, 1/8; WebP; SVG):
@@ -206,6 +210,10 @@ struct LoadOptions {
 QImage loadPage(const QString &path, int page = 1, int bitsPerPixel = 0, const LoadOptions &options = {});
 QImage loadPageFromData(const QByteArray &data, int page = 1, int bitsPerPixel = 0,
                         const LoadOptions &options = {});
+
+// A page decoded from a damaged file as far as its data go (a truncated JPEG gives the rows it
+// holds) carries a description of the damage; empty for a whole page. Conversions keep it.
+QString pageDamage(const QImage &page);
 
 // Pages firstPage .. firstPage + count - 1 (count -1: through the last page), each as loadPage()
 // gives it; the file is opened and parsed once, so loading every page of a long fax stays linear.

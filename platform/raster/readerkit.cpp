@@ -6,7 +6,24 @@
 #include <cstring>
 #include <mutex>
 
-namespace ombrix::raster::detail {
+namespace ombrix::raster {
+
+namespace {
+// QImage text survives copies and format conversions, so the mark goes wherever the page goes.
+const QString kDamageKey = QStringLiteral("ombrix.damage");
+}  // namespace
+
+QString pageDamage(const QImage &page) { return page.text(kDamageKey); }
+
+QSize vectorPageSize(QSize natural, const VectorSettings &settings) {
+  detail::DecodeHints hints;
+  hints.vector = settings;
+  return detail::vectorTarget(natural, hints);
+}
+
+namespace detail {
+
+void markDamaged(QImage &image, const QString &what) { image.setText(kDamageKey, what); }
 
 QString fileMessage(const Source &s, const char *what) {
   return QStringLiteral("%1: %2").arg(s.name(), QLatin1String(what));
@@ -112,4 +129,6 @@ bool unpackBits(const uint8_t *p, const uint8_t *end, uint8_t *out, size_t outLe
   return true;
 }
 
-}  // namespace ombrix::raster::detail
+}  // namespace detail
+
+}  // namespace ombrix::raster

@@ -12,6 +12,9 @@
 
 namespace ombrix::raster::detail {
 
+// Marks a page decoded only in part; pageDamage() gives `what` back.
+void markDamaged(QImage &image, const QString &what);
+
 // "<file>: <what>".
 QString fileMessage(const Source &s, const char *what);
 // Throws Result::Corrupt with "<file>: <what>".

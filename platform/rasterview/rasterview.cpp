@@ -132,6 +132,12 @@ double RasterView::bitmapHeight() const { return hasBitmap() ? pyramid_.image().
 
 int RasterView::readFileInfo(const QString &path, int page) {
   info_ = raster::fileInfo(path, page);
+  // A vector page is drawn at the rasterising settings: the size announced is the bitmap's.
+  if (info_.ok() && info_.isVector) {
+    const QSize drawn = raster::vectorPageSize(QSize(info_.width, info_.height), vector_);
+    info_.width = drawn.width();
+    info_.height = drawn.height();
+  }
   infoPath_ = path;
   infoPage_ = page;
   return info_.result;

@@ -78,6 +78,8 @@ class RasterView : public QWidget {
 
   // ---- Bitmap ----
   bool hasBitmap() const { return !pyramid_.isNull(); }
+  // The damage the bitmap shown now was loaded with (raster::pageDamage); never waits for a decode.
+  QString bitmapDamage() const { return raster::pageDamage(pyramid_.image()); }
   // The whole bitmap. A large page shown from its top rows first is completed here (waiting for its
   // background decode) before it is handed out.
   const QImage &bitmap() const;

@@ -53,7 +53,6 @@ TEST(DamagedFiles, KnownHostileFilesAreRefusedWithAReason) {
       {"bmp_b_reallybig.bmp", Result::TooLarge},  // 3000000 x 2000000 declared
       {"hopper_bad_checksum.msp", Result::Corrupt},
       {"cross_scan_line_truncated.tga", Result::Corrupt},
-      {"truncated_jpeg.jpg", Result::Corrupt},  // no grey fill for missing data
       {"libtiff_segfault.tif", Result::Corrupt},
       {"crash-754d9c7ec485ffb76a90eeaab191ef69a2a3a3cd.sgi", Result::Corrupt},
       {"crash-465703f71a0f0094873a3e0e82c9f798161171b8.sgi", Result::Corrupt},
