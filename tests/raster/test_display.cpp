@@ -137,7 +137,7 @@ TEST(Orientation, TagsOfTiffPngAndWebpAndBilevelPages) {
 }
 
 TEST(Orientation, ThumbnailAndFirstRowsComeUpright) {
-  // The sample photo stored on its side: 128 x 96 as stored, tag 6.
+  // The sample photo (128 x 128) stored on its side, tag 6.
   const FileInfo info = fileInfo(good("hopper_orientation_6.jpg"));
   ASSERT_TRUE(info.ok());
   EXPECT_EQ(info.orientation, 6);
