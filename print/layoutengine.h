@@ -60,7 +60,7 @@ struct PageLoadRequest {
   int currentPage = 1;  // 1-based
   int totalPages = 0;
   bool invertLoad = false;
-  raster::DisplayOptions display;  // pages turned upright and colour-managed as shown
+  raster::DisplayOptions display{};  // pages turned upright and colour-managed as shown
 };
 
 class PageStore {

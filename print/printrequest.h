@@ -28,7 +28,7 @@ struct PrintRequest {
   QString TitleCaption;              // preview window caption
   QIcon TitleIcon;                   // preview window icon
   bool InvertLoad = false;           // invert every page's colours right after loading
-  raster::DisplayOptions Display;    // orientation and colour management of the loaded pages
+  raster::DisplayOptions Display{};  // orientation and colour management of the loaded pages
   QImage PicImage;                   // held for the caller (a counted reference); never drawn
   bool SilentRun = false;            // the window is a hidden printing run
   int32_t SilentPrintMode = 0;       // kSilent… or any other value: print nothing

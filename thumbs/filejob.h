@@ -21,7 +21,7 @@ struct CellSettings {
   // select no depth of their own: the file's own depth is used.
   int colourDepth = 0;
   bool invertFax = false;  // invert the thumbnails of "Microsoft FAX format." files
-  raster::DisplayOptions display;  // orientation and colour management (off unless the host sets them)
+  raster::DisplayOptions display{};  // orientation and colour management (off unless the host sets them)
 };
 
 // The program's options "Option"/"RotateByExifOrientation" and "Option"/"ColourManagement" (a missing

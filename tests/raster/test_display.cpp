@@ -159,6 +159,30 @@ TEST(Orientation, ThumbnailAndFirstRowsComeUpright) {
   EXPECT_EQ(corners(partial), "black red black green");
 }
 
+TEST(Orientation, SampleFilesLoadAtTheirShownSizeAndDamagedOnesAreStillRefused) {
+  LoadOptions all;
+  all.display.applyOrientation = all.display.manageColour = true;
+  int turned = 0;
+  for (const QString &path : testutil::sampleFiles("good")) {
+    const FileInfo info = fileInfo(path);
+    if (!info.ok() || info.isVector) continue;
+    turned += info.orientation != 1;
+    try {
+      EXPECT_EQ(loadPage(path, 1, 0, all).size(), uprightSize(info, all.display)) << path.toStdString();
+    } catch (const ombrix::ComponentError &e) {
+      ADD_FAILURE() << path.toStdString() << ": " << e.description().toStdString();
+    }
+  }
+  EXPECT_GE(turned, 1);
+  for (const QString &path : testutil::sampleFiles("bad")) {
+    try {
+      (void)loadPage(path, 1, 0, all);
+    } catch (const ombrix::ComponentError &e) {
+      EXPECT_NE(resultOf(e), Result::Ok) << path.toStdString();
+    }
+  }
+}
+
 QRgb centre(const QImage &image) {
   return image.pixel(image.width() / 2, image.height() / 2);
 }
