@@ -40,6 +40,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/win/metrics.h"
 #include "platform/win/window.h"
+#include "thumbs/filejob.h"
 #include "settings/clsappsettings.h"
 #include "statusbar/ctrstatusbar.h"
 
@@ -412,6 +413,13 @@ void frmImageViewer::openItemPage() {
   mblnLastOpenOk = true;
   mstrLastOpenError.clear();
   step([&] {
+    // The display options are read at every opened file; pages decoded ahead under other options
+    // are dropped.
+    const raster::DisplayOptions display = thumbs::displayOptionsBySetting();
+    if (RasterView *view = pb1_->LEAD1()) {
+      if (!(view->displayOptions() == display)) PagePrefetch::instance().clear();
+      view->setDisplayOptions(display);
+    }
     pb1_->setGetInfoBeforeLoad(true);
     pb1_->FileOpenWithPage(name, page);
   });
@@ -480,7 +488,9 @@ void frmImageViewer::prefetchNeighbours() {
       const QString path = pathOf(*r);
       // Vector pages depend on the view's rasterising settings: they are drawn when shown.
       if (raster::fileInfo(path, std::max(1, r->InfoPage)).isVector) continue;
-      cache.prefetch(path, std::max(1, r->InfoPage), pb1_->ImageColorBit());
+      raster::LoadOptions options;
+      if (pb1_->LEAD1()) options.display = pb1_->LEAD1()->displayOptions();
+      cache.prefetch(path, std::max(1, r->InfoPage), pb1_->ImageColorBit(), options);
     }
   });
 }

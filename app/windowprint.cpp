@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "print/clsprintpreview.h"
+#include "thumbs/filejob.h"
 
 namespace ombrix {
 
@@ -38,6 +39,7 @@ void runPrintCall(const PrintCall &call, QWidget *owner, const QIcon &icon) {
   print::clsPrintPreview service;
   service.setOwnerWidget(owner);
   if (call.invertLoad) service.setOptionInvertLoad(true);
+  service.setDisplayOptions(thumbs::displayOptionsBySetting());  // printed as shown
   if (call.preview) {
     service.LoadTitleCaption(kPrintPreviewCaption);
     service.LoadTitleIcon(icon);

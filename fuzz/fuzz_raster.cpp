@@ -33,6 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   try {
     LoadOptions options;
     options.maxSize = QSize(256, 256);
+    // The orientation tag and the ICC profile are read from the same hostile bytes.
+    options.display.applyOrientation = true;
+    options.display.manageColour = true;
     const QImage image = loadPageFromData(bytes, 1, 0, options);
     (void)image;
     if (info.pageCount > 1) (void)loadPageFromData(bytes, std::min(info.pageCount, 4));

@@ -48,6 +48,12 @@ bool clsPrintPreview::OptionInvertLoad() const {
 void clsPrintPreview::setOptionInvertLoad(bool value) {
   printState().Request.InvertLoad = value;
 }
+const raster::DisplayOptions &clsPrintPreview::displayOptions() const {
+  return printState().Request.Display;
+}
+void clsPrintPreview::setDisplayOptions(const raster::DisplayOptions &display) {
+  printState().Request.Display = display;
+}
 
 void clsPrintPreview::LoadFormNow(int32_t mode) {
   PrintRequest &r = printState().Request;

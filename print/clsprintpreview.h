@@ -42,6 +42,9 @@ class clsPrintPreview : public QObject {
   void LoadFormNow(int32_t lngLoadFormMode);
   bool OptionInvertLoad() const;
   void setOptionInvertLoad(bool value);
+  // Pages turned by their orientation tag and colour-managed as on the screen (off until set).
+  const raster::DisplayOptions &displayOptions() const;
+  void setDisplayOptions(const raster::DisplayOptions &display);
 
   // The owner window of the preview window (none by default).
   void setOwnerWidget(QWidget *owner) { owner_ = owner; }

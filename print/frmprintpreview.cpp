@@ -488,7 +488,7 @@ bool frmPrintPreview::LoadPicturePages() {
   bool failed = false;
   if (request.LoadMode == kLoadCurrentPage || request.LoadMode == kLoadAllPages) {
     PageLoadRequest load{request.PicFileName, request.LoadMode, request.PicCurrentPageNumber,
-                         request.PicTotalPageNumber, request.InvertLoad};
+                         request.PicTotalPageNumber, request.InvertLoad, request.Display};
     failed = !pages_.load(load, [&](int loaded) {
       if (request.LoadMode == kLoadCurrentPage) {
         if (request.SilentRun) {

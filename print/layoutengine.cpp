@@ -128,7 +128,10 @@ bool PageStore::load(const PageLoadRequest &request, const PageLoaded &pageLoade
   // The first page is decoded now: a file that is recognised but whose pages do not decode fails
   // here rather than printing blank sheets.
   try {
-    const QImage first = raster::loadPage(request.path, request.loadMode == 1 ? request.currentPage : 1);
+    raster::LoadOptions options;
+    options.display = request.display;
+    const QImage first =
+        raster::loadPage(request.path, request.loadMode == 1 ? request.currentPage : 1, 0, options);
     if (first.isNull()) {
       error_ = QStringLiteral("The page cannot be decoded.");
       return false;
@@ -140,6 +143,7 @@ bool PageStore::load(const PageLoadRequest &request, const PageLoaded &pageLoade
 
   path_ = request.path;
   invert_ = request.invertLoad;
+  display_ = request.display;
   if (request.loadMode == 1) {
     pages_ = std::move(pages);
     if (pageLoaded) pageLoaded(1);
@@ -189,7 +193,9 @@ const std::vector<PageCommand> &PageStore::commandsOf(int index) const {
 QImage PageStore::untouchedPage(int index) const {
   if (index < 0 || index >= pageCount()) return {};
   try {
-    QImage image = raster::loadPage(path_, pages_[size_t(index)].filePage);
+    raster::LoadOptions options;
+    options.display = display_;
+    QImage image = raster::loadPage(path_, pages_[size_t(index)].filePage, 0, options);
     return invert_ ? raster::invert(image) : image;
   } catch (const ComponentError &) {
     return {};
@@ -209,6 +215,7 @@ void PageStore::clear() {
   pages_.clear();
   path_.clear();
   invert_ = false;
+  display_ = {};
   lastBlocks_.clear();
   error_.clear();
 }

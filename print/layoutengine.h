@@ -17,6 +17,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/raster/rasterengine.h"
+
 namespace ombrix::print {
 
 // The catalogue's format code whose multi-page files are loaded in blocks of kLoadBlockPages.
@@ -58,6 +60,7 @@ struct PageLoadRequest {
   int currentPage = 1;  // 1-based
   int totalPages = 0;
   bool invertLoad = false;
+  raster::DisplayOptions display{};  // pages turned upright and colour-managed as shown
 };
 
 class PageStore {
@@ -107,6 +110,7 @@ class PageStore {
   std::vector<Page> pages_;
   QString path_;
   bool invert_ = false;
+  raster::DisplayOptions display_;
   int formatCode_ = 0;
   int bitsPerPixel_ = 0;
   QList<int> lastBlocks_;

@@ -8,6 +8,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "platform/raster/rasterengine.h"
+
 namespace ombrix::print {
 
 // SilentPrintMode values.
@@ -26,14 +28,18 @@ struct PrintRequest {
   QString TitleCaption;              // preview window caption
   QIcon TitleIcon;                   // preview window icon
   bool InvertLoad = false;           // invert every page's colours right after loading
+  raster::DisplayOptions Display{};  // orientation and colour management of the loaded pages
   QImage PicImage;                   // held for the caller (a counted reference); never drawn
   bool SilentRun = false;            // the window is a hidden printing run
   int32_t SilentPrintMode = 0;       // kSilent… or any other value: print nothing
   int32_t LoadMode = 0;              // kLoad… or any other value: load no picture
 
-  // Each new print service object starts with InvertLoad off; every other field keeps its last
+  // Each new print service object starts with InvertLoad and Display off; every other field keeps its last
   // value until the caller overwrites it.
-  void beginServiceObject() { InvertLoad = false; }
+  void beginServiceObject() {
+    InvertLoad = false;
+    Display = {};
+  }
 };
 
 // One SilentModeProgress notification.

@@ -5,11 +5,30 @@
 #include "filedata/formatcatalogue.h"
 #include "fileobj/clsfile.h"
 #include "platform/runtime/componenterror.h"
+#include "platform/runtime/errorlog.h"
 #include "platform/runtime/variant.h"
+#include "settings/clsappsettings.h"
 #include "thumbs/candidates.h"
 #include "thumbs/thumbcache.h"
 
 namespace ombrix::thumbs {
+
+raster::DisplayOptions displayOptionsBySetting() {
+  raster::DisplayOptions display;
+  display.applyOrientation = display.manageColour = true;  // a missing or unreadable option is on
+  try {
+    clsAppSettings settings;
+    settings.Init(QStringLiteral("Zentrel"), QStringLiteral("Ombrix 1"));
+    const QString section = QStringLiteral("Option");
+    display.applyOrientation =
+        settings.GetSetting(section, QStringLiteral("RotateByExifOrientation"), Variant(true)).toBool();
+    display.manageColour = settings.GetSetting(section, QStringLiteral("ColourManagement"), Variant(true)).toBool();
+  } catch (...) {
+    logIgnoredError("Thumbnails: read the display options");
+  }
+  display.screenSpace = QColorSpace(QColorSpace::SRgb);
+  return display;
+}
 
 raster::VectorSettings vectorSettingsForCell(int cellWidth, int cellHeight) {
   raster::VectorSettings v;
@@ -95,6 +114,7 @@ FileResult processFile(const FileJob &job) noexcept {
     req.colourDepth = raster::colourDepthBits(job.cell.colourDepth) < 0 ? 0 : job.cell.colourDepth;
     req.invert = false;
     req.vector = vectorSettingsForCell(job.cell.cellWidth, job.cell.cellHeight);
+    req.display = job.cell.display;
     raster::FileInfo info;
     QImage image =
         job.cache ? job.cache->thumbnail(req, &info, &out.fromCache) : raster::thumbnail(req, &info);

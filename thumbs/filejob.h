@@ -21,7 +21,13 @@ struct CellSettings {
   // select no depth of their own: the file's own depth is used.
   int colourDepth = 0;
   bool invertFax = false;  // invert the thumbnails of "Microsoft FAX format." files
+  raster::DisplayOptions display{};  // orientation and colour management (off unless the host sets them)
 };
+
+// The program's options "Option"/"RotateByExifOrientation" and "Option"/"ColourManagement" (a missing
+// or unreadable value means on), read from the settings store at each call, for the screen's colour
+// space (sRGB: the X11 screens report none).
+raster::DisplayOptions displayOptionsBySetting();
 
 // Raster settings for vector files: fitted into a viewport of twice the cell, at a resolution of
 // 68 × cell width / 160 dpi.

@@ -122,6 +122,7 @@ void frmThumbnailBrowser::StartBrowse(const QString &strSelectedDir) {
   if (colourDepth_ >= 0 && colourDepth_ <= 4) depthInForce_ = colourDepth_;
   cell.colourDepth = depthInForce_;
   cell.invertFax = invertAwd_;
+  cell.display = displayOptionsBySetting();
   // The option is read at every browse, so switching it takes effect with the next folder.
   core_.setSharedCache(!strSelectedDir.isEmpty() && SharedThumbCache::enabledBySetting()
                            ? std::make_shared<SharedThumbCache>(SharedThumbCache::defaultRoot())

@@ -107,9 +107,17 @@ bool closeTo(QSize a, QSize b) {
   return std::abs(a.width() - b.width()) <= 1 && std::abs(a.height() - b.height()) <= 1;
 }
 
+// How an entry's picture was prepared for display, as its "Ombrix::Display" text records it: an
+// entry made under other options is made again rather than shown turned or coloured the other way.
+QByteArray displayKey(const raster::DisplayOptions &display) {
+  return QByteArray("orientation=") + (display.applyOrientation ? "1" : "0") +
+         " colour=" + (display.manageColour ? "1" : "0");
+}
+
 // The cell's thumbnail from the full-colour picture: fitted, at the colour depth, inverted when asked.
 QImage derive(const QImage &picture, const raster::FileInfo &info, const raster::ThumbnailRequest &request) {
-  const QSize target = raster::thumbnailSize(info.width, info.height, request.cellWidth, request.cellHeight);
+  const QSize shown = raster::uprightSize(info, request.display);
+  const QSize target = raster::thumbnailSize(shown.width(), shown.height(), request.cellWidth, request.cellHeight);
   QImage image = picture.size() == target ? picture
                                           : raster::resample(picture, target.width(), target.height(),
                                                              raster::ResampleMode::Smooth);
@@ -243,7 +251,8 @@ bool SharedThumbCache::hasFailure(const QString &absolutePath, const QString &ur
 }
 
 void SharedThumbCache::store(const QString &entry, const QString &uri, const Stamp &stamp,
-                             const QImage &picture, const raster::FileInfo &info) const {
+                             const QImage &picture, const raster::FileInfo &info,
+                             const raster::DisplayOptions &display) const {
   if (!ensureFolder(root_) || !ensureFolder(QFileInfo(entry).absolutePath())) return;
   writePngWithText(picture,
                    {{"Thumb::URI", uri.toLatin1()},
@@ -251,6 +260,7 @@ void SharedThumbCache::store(const QString &entry, const QString &uri, const Sta
                     {"Thumb::Size", QByteArray::number(stamp.size)},
                     {"Thumb::Image::Width", QByteArray::number(info.width)},
                     {"Thumb::Image::Height", QByteArray::number(info.height)},
+                    {"Ombrix::Display", displayKey(display)},
                     {"Software", "Ombrix " OMBRIX_VERSION}},
                    entry);
 }
@@ -293,11 +303,17 @@ QImage SharedThumbCache::thumbnail(const raster::ThumbnailRequest &request, rast
     const raster::FileInfo fileInfo = raster::fileInfo(path, 1);
     if (info) *info = fileInfo;
     if (!fileInfo.ok()) failAs(fileInfo.result, fileInfo.error);
-    if (closeTo(cached.size(), raster::thumbnailSize(fileInfo.width, fileInfo.height, bucket, bucket))) {
+    const QSize shown = raster::uprightSize(fileInfo, request.display);
+    const QString made = cached.text(QStringLiteral("Ombrix::Display"));
+    const bool ours = cached.text(QStringLiteral("Software")).startsWith(QLatin1String("Ombrix"));
+    // Our own entries are used only when made under the same display options; other programs'
+    // entries carry none (they are taken as upright sRGB pictures) and are judged by their shape.
+    const bool sameOptions = ours ? made.toLatin1() == displayKey(request.display) : true;
+    if (sameOptions && closeTo(cached.size(), raster::thumbnailSize(shown.width(), shown.height(), bucket, bucket))) {
       if (fromCache) *fromCache = true;
       return derive(cached, fileInfo, request);
     }
-    storeIt = false;  // another program's valid entry of another shape: leave it
+    storeIt = ours;  // another program's valid entry of another shape: leave it
   }
 
   raster::ThumbnailRequest full = request;
@@ -322,7 +338,7 @@ QImage SharedThumbCache::thumbnail(const raster::ThumbnailRequest &request, rast
   // A file that changed while it was decoded would get an entry that describes the old one.
   const std::optional<Stamp> now = stampOf(path);
   if (storeIt && now && now->mtime == stamp->mtime && now->size == stamp->size)
-    store(entry, uri, *stamp, picture, fileInfo);
+    store(entry, uri, *stamp, picture, fileInfo, request.display);
   return derive(picture, fileInfo, request);
 }
 

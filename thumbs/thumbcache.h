@@ -14,9 +14,11 @@
 // are applied after reading it. An entry is used only when its URI, its MTime and (when present) its
 // Size match the file, and its picture has the size the file's page fits to (one pixel either way
 // for other programs' rounding); anything else — stale, damaged, foreign — counts as missing and is
-// replaced. An entry that is valid but shaped otherwise (e.g. turned by the file's orientation tag)
-// is left for the program that made it. Writing is best effort: a read-only, missing or full cache
-// never fails a thumbnail.
+// replaced. The picture is stored as shown (turned by the orientation tag and colour-managed as the
+// request's display options say); Ombrix's entries record those options (text Ombrix::Display) and
+// one made under other options is replaced. Another program's entry is taken as an upright picture:
+// one that is valid but shaped otherwise is left for the program that made it. Writing is best
+// effort: a read-only, missing or full cache never fails a thumbnail.
 //
 // Every member is const and reentrant: one cache object serves all workers of a browse.
 #pragma once
@@ -72,7 +74,7 @@ class SharedThumbCache {
   QImage read(const QString &entry, const QString &uri, const Stamp &stamp, int bucket) const;
   bool hasFailure(const QString &absolutePath, const QString &uri, const Stamp &stamp) const;
   void store(const QString &entry, const QString &uri, const Stamp &stamp, const QImage &picture,
-             const raster::FileInfo &info) const;
+             const raster::FileInfo &info, const raster::DisplayOptions &display) const;
   void storeFailure(const QString &absolutePath, const QString &uri, const Stamp &stamp) const;
 
   QString root_;

@@ -13,6 +13,7 @@
 #include "print/clsprintpreview.h"
 #include "print/pagelayout.h"
 #include "print/printstate.h"
+#include "thumbs/filejob.h"
 
 namespace {
 
@@ -149,6 +150,7 @@ int runPrint(const QStringList &args, QTextStream &out, QTextStream &err) {
                      if (!status.isEmpty()) err << status << " " << percent << "%\n";
                      err.flush();
                    });
+  service.setDisplayOptions(ombrix::thumbs::displayOptionsBySetting());  // printed as the viewer shows it
   service.LoadPicFileName(full);
   service.LoadPicTotalPageNumber(info.pageCount);
   service.LoadPicCurrentPageNumber(page > 0 ? page : 1);

@@ -45,6 +45,7 @@ int runThumbnail(const QStringList &args, QTextStream &out, QTextStream &err) {
   request.path = QFileInfo(in).absoluteFilePath();
   request.cellWidth = request.cellHeight = size;
   request.vector = ombrix::thumbs::vectorSettingsForCell(size, size);
+  request.display = ombrix::thumbs::displayOptionsBySetting();  // as the explorer shows thumbnails
   QImage image;
   try {
     image = ombrix::raster::thumbnail(request);

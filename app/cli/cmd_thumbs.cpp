@@ -100,6 +100,7 @@ int runThumbs(const QStringList &args, QTextStream &out, QTextStream &err) {
   core.cell().cellWidth = cellW;
   core.cell().cellHeight = cellH;
   core.cell().colourDepth = depth;
+  core.cell().display = ombrix::thumbs::displayOptionsBySetting();  // as the explorer shows them
   core.setWorkers(jobs);
   // The explorer's cache, under the same option.
   if (useCache && ombrix::thumbs::SharedThumbCache::enabledBySetting())

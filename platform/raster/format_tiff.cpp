@@ -318,7 +318,11 @@ QImage decodeRgba(const Tiff &t, const PageFields &f, const QString &name) {
       allocImage(int(f.width), int(f.height), extra ? QImage::Format_ARGB32 : QImage::Format_RGB32, name);
   auto *raster = reinterpret_cast<uint32_t *>(image.bits());
   // Rows of a QImage are 4-byte aligned, so a 32-bit image has exactly width pixels per row.
-  if (!TIFFReadRGBAImageOriented(tif, f.width, f.height, raster, ORIENTATION_TOPLEFT, 1))
+  // Asking for the page's own orientation gives the rows as stored, as the other decoders do; the
+  // engine turns the page by its orientation tag when the caller wants it shown upright.
+  uint16_t orientation = ORIENTATION_TOPLEFT;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+  if (!TIFFReadRGBAImageOriented(tif, f.width, f.height, raster, orientation, 1))
     t.failHere(Result::Corrupt, "damaged image data");
   const size_t count = size_t(f.width) * f.height;
   for (size_t i = 0; i < count; ++i) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 
+#include "platform/raster/picturemeta.h"
 #include "platform/raster/rasterdetail.h"
 
 namespace ombrix::raster {
@@ -197,6 +198,7 @@ FileInfo readInfo(const Source &source, int page, const Reader *&reader) {
   info.formatName = QString::fromLatin1(reader->name);
   info.pageCount = 1;
   reader->info(source, page, info);
+  info.orientation = readPictureMeta(source, info.formatName, page, false).orientation;
   if (info.pageCount < 1)
     fail(Result::Corrupt, QStringLiteral("%1: the file holds no image").arg(source.name()));
   if (page > info.pageCount)
@@ -267,6 +269,7 @@ QImage loadFrom(const Source &source, int page, int bitsPerPixel, const LoadOpti
   failIfCancelled(hints, source);
   QImage image = decodePage(source, reader, page, info, hints);
   failIfCancelled(hints, source);
+  image = prepareForDisplay(std::move(image), source, info, options.display);
   if (bitsPerPixel == 0) return image;
   image = convertToDepth(image, bitsPerPixel);
   // The depth conversion of a large page takes a while too: a cancel during it ends the load, so a
@@ -311,6 +314,13 @@ std::vector<QImage> loadPages(const QString &path, int firstPage, int count, int
   std::vector<QImage> pages;
   if (reader == &tiffReader) {
     pages = tiffDecodePages(source, firstPage, last - firstPage + 1);
+    const DisplayOptions &display = options.display;
+    if (display.applyOrientation || display.manageColour)
+      for (size_t i = 0; i < pages.size(); ++i) {
+        const int page = firstPage + int(i);
+        const FileInfo info = page == firstPage ? first : readInfo(source, page, reader);
+        pages[i] = prepareForDisplay(std::move(pages[i]), source, info, display);
+      }
   } else {
     DecodeHints hints;
     hints.maxSize = options.maxSize;
@@ -318,7 +328,8 @@ std::vector<QImage> loadPages(const QString &path, int firstPage, int count, int
     int64_t total = 0;
     for (int page = firstPage; page <= last; ++page) {
       const FileInfo info = page == firstPage ? first : readInfo(source, page, reader);
-      pages.push_back(decodePage(source, reader, page, info, hints));
+      pages.push_back(prepareForDisplay(decodePage(source, reader, page, info, hints), source, info,
+                                        options.display));
       total += pages.back().sizeInBytes();
       if (total > limits().maxMemoryBytes)
         fail(Result::TooLarge, QStringLiteral("%1: the pages need more memory than allowed").arg(path));
@@ -504,7 +515,10 @@ QImage thumbnail(const ThumbnailRequest &request, FileInfo *infoOut) {
   const Reader *reader = nullptr;
   const FileInfo info = readInfo(source, request.page, reader);
   if (infoOut) *infoOut = info;
-  const QSize target = thumbnailSize(info.width, info.height, request.cellWidth, request.cellHeight);
+  // Fitted by the size as shown; decoded and reduced in the stored layout, turned once small.
+  const QSize upright = uprightSize(info, request.display);
+  const QSize shown = thumbnailSize(upright.width(), upright.height(), request.cellWidth, request.cellHeight);
+  const QSize target = upright.width() == info.width ? shown : shown.transposed();
 
   DecodeHints hints;
   hints.vector = request.vector;
@@ -523,7 +537,11 @@ QImage thumbnail(const ThumbnailRequest &request, FileInfo *infoOut) {
     }
   }
   if (image.isNull()) image = decodePage(source, reader, request.page, info, hints);
+  // The reductions make new bitmaps: the colour space the decoder found goes with them.
+  const QColorSpace decodedSpace = image.colorSpace();
   image = scaleSmooth(image, target);
+  if (!image.colorSpace().isValid()) image.setColorSpace(decodedSpace);
+  image = prepareForDisplay(std::move(image), source, info, request.display);
   if (bits != 0) image = convertToDepth(image, bits);
   if (request.invert) image = invert(image);
   return image;

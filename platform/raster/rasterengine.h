@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QColor>
+#include <QColorSpace>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -156,6 +157,10 @@ struct FileInfo {
   int page = 1;            // the page the information was read for (1-based)
   bool isVector = false;   // WMF, EMF, SVG, EPS: width/height are the natural size in pixels
   QString formatName;      // short technical name of the reader ("jpeg", "tiff", "pcx", ...)
+  // The orientation tag of the page (EXIF in JPEG/PNG/WebP, the TIFF field): 1 = stored upright,
+  // 2..8 as the tag defines them. 1 when there is none or its value is outside 1..8. Width and
+  // height above stay the stored ones.
+  int orientation = 1;
 
   bool ok() const { return result == 0; }
 };
@@ -169,6 +174,26 @@ FileInfo fileInfoFromData(const QByteArray &data, int page = 1);
 // Bytes of one row of a bitmap at `bitsPerPixel`, padded to 4 bytes; and of the whole bitmap.
 int64_t rowBytes(int width, int bitsPerPixel);
 int64_t memorySize(int width, int height, int bitsPerPixel);
+
+// ---------------------------------------------------------------------------------------------
+// Display preparation (pictures shown, thumbnailed or printed; never pictures loaded for saving)
+
+struct DisplayOptions {
+  // Turn the page upright by its orientation tag (FileInfo::orientation).
+  bool applyOrientation = false;
+  // Convert pages with an embedded ICC profile (or a colour space their format declares) into
+  // `screenSpace`; pages without one are taken as sRGB and left as they are. A profile that is
+  // damaged, too large or not an RGB profile is ignored.
+  bool manageColour = false;
+  QColorSpace screenSpace;  // invalid = sRGB
+
+  bool operator==(const DisplayOptions &) const = default;
+};
+
+// Size of the page as shown: width and height swapped for orientations 5..8 when they are applied.
+QSize uprightSize(const FileInfo &info, const DisplayOptions &display);
+// `image` (stored layout) turned upright for an orientation value 1..8; other values return it as it is.
+QImage applyOrientation(const QImage &image, int orientation);
 
 // ---------------------------------------------------------------------------------------------
 // Page loads
@@ -201,6 +226,9 @@ struct LoadOptions {
   // early and the load throws Result::Cancelled. JPEG checks it between rows; other formats before
   // decoding starts and once it has ended. Null = never cancelled.
   const std::atomic<bool> *cancel = nullptr;
+  // Orientation and colour management for display. Off by default: a load gives the stored pixels.
+  // With the orientation applied, partial loads (topRows) are turned the same way as whole ones.
+  DisplayOptions display;
 };
 
 // One page (1-based) decoded at `bitsPerPixel`: 0 = the file's own, else 1, 4, 8, 16, 24 or 32.
@@ -246,6 +274,7 @@ struct ThumbnailRequest {
   int colourDepth = 0;    // 0..4 as colourDepthBits
   bool invert = false;    // invert the result (fax files with the invert option)
   VectorSettings vector;  // how vector files are rasterised (the browser uses 2 × the cell)
+  DisplayOptions display;  // the thumbnail is fitted by its upright size when the orientation applies
 };
 
 // Decode page `page` at reduced scale where the format allows and fit it into the cell by

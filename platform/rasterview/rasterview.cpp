@@ -143,8 +143,12 @@ int RasterView::readFileInfo(const QString &path, int page) {
   return info_.result;
 }
 
-double RasterView::infoWidth() const { return info_.ok() ? info_.width * unitsPerPixelX() : 0.0; }
-double RasterView::infoHeight() const { return info_.ok() ? info_.height * unitsPerPixelY() : 0.0; }
+double RasterView::infoWidth() const {
+  return info_.ok() ? raster::uprightSize(info_, display_).width() * unitsPerPixelX() : 0.0;
+}
+double RasterView::infoHeight() const {
+  return info_.ok() ? raster::uprightSize(info_, display_).height() * unitsPerPixelY() : 0.0;
+}
 
 namespace {
 // Pages of at least this many pixels are shown from their top rows first.
@@ -210,13 +214,19 @@ void RasterView::load(const QString &path, int bitsPerPixel, int page, int count
   }
   raster::LoadOptions options;
   options.vector = vector_;
+  options.display = display_;
   // A large top-down page is shown from the rows a screen holds first; the whole page follows from a
   // worker thread and replaces them, so the first picture comes in a fraction of the full decode.
   // The two-phase open has just read this page's information; other loads read it here.
   const raster::FileInfo info =
       (path == infoPath_ && page == infoPage_) ? info_ : raster::fileInfo(path, page);
-  const int screenRows = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size().height() : 1080;
-  if (info.result == 0 && info.formatName == QLatin1String("jpeg") &&
+  const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize(1920, 1080);
+  // A turned page shows its stored top rows at the top (orientations 1, 2) or down the left side
+  // (5, 8), where the view starts; elsewhere they would land out of view, so such pages come whole.
+  const int orientation = display_.applyOrientation ? info.orientation : 1;
+  const bool rowsInView = orientation == 1 || orientation == 2 || orientation == 5 || orientation == 8;
+  const int screenRows = orientation >= 5 ? screen.width() : screen.height();
+  if (info.result == 0 && info.formatName == QLatin1String("jpeg") && rowsInView &&
       int64_t(info.width) * info.height >= kTopRowsFirstPixels && info.height > 2 * screenRows) {
     raster::LoadOptions top = options;
     top.topRows = screenRows + 16;

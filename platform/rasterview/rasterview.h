@@ -89,7 +89,8 @@ class RasterView : public QWidget {
   double bitmapWidth() const;
   double bitmapHeight() const;
   // Reads the file's information for `page`; returns the engine's result code (0 = success). The
-  // information sizes are then available in client units.
+  // information sizes are then available in client units (as shown: turned when the display
+  // options apply the page's orientation).
   int readFileInfo(const QString &path, int page = 1);
   const raster::FileInfo &fileInfo() const { return info_; }
   double infoWidth() const;
@@ -210,6 +211,9 @@ class RasterView : public QWidget {
   void setRasterizeViewportWidth(int v) { vector_.viewportWidth = v; }
   int rasterizeViewportHeight() const { return vector_.viewportHeight; }
   void setRasterizeViewportHeight(int v) { vector_.viewportHeight = v; }
+  // Orientation and colour management of the pages loaded from now on (off until set).
+  const raster::DisplayOptions &displayOptions() const { return display_; }
+  void setDisplayOptions(const raster::DisplayOptions &display) { display_ = display; }
 
   // Number of paint events handled (for tests and benchmarks).
   int paintCount() const { return paintCount_; }
@@ -293,6 +297,7 @@ class RasterView : public QWidget {
   QString infoPath_;  // the file and page info_ was read for
   int infoPage_ = 0;
   raster::VectorSettings vector_;
+  raster::DisplayOptions display_;
   int scaleMode_ = kScaleTwips;
   QRectF dst_;
   QRectF clip_;

@@ -33,13 +33,29 @@ TEST(CliThumbnail, FitsThePageIntoTheSize) {
   QTemporaryDir dir;
   for (const auto &[input, size, expected] : {std::tuple{"pcx_447x144.pcx", 128, QSize(128, 41)},
                                               std::tuple{"fax_g4_three_pages.tif", 256, QSize(181, 256)},
-                                              std::tuple{"pcx_447x144.pcx", 1000, QSize(447, 144)}}) {
+                                              std::tuple{"pcx_447x144.pcx", 1000, QSize(447, 144)},
+                                              // 48 x 32 stored, orientation 6: turned as the explorer shows it
+                                              std::tuple{"../orientation/quad_o6.tif", 128, QSize(32, 48)}}) {
     const QString out = dir.filePath(QString("t%1.png").arg(size));
     const CliRun run = cli({"thumbnail", "-s", QString::number(size), data(input), out});
     EXPECT_EQ(run.code, 0) << input << run.err.toStdString();
     EXPECT_EQ(run.err, "");
     const QImage image(out, "png");
     EXPECT_EQ(image.size(), expected) << input;
+  }
+}
+
+TEST(CliConvert, KeepsTheStoredLayoutAndColours) {
+  // Display options (both on by default) never reach a conversion: no turn, no colour change.
+  QTemporaryDir dir;
+  for (const char *name : {"quad_o6.tif", "green_a98.tif"}) {
+    const QString source = data(QStringLiteral("../orientation/") + name);
+    const QString target = dir.filePath(QStringLiteral("%1.png").arg(name));
+    const CliRun run = cli({"convert", source, target});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_EQ(QImage(target).convertToFormat(QImage::Format_RGB32),
+              raster::loadPage(source).convertToFormat(QImage::Format_RGB32))
+        << name;
   }
 }
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QFile>
 #include <QFrame>
 #include <QMouseEvent>
 #include <QPainter>
@@ -276,4 +278,51 @@ TEST_F(View, LoadsThroughTheEngine) {
   EXPECT_EQ(view->bitmap().size(), QSize(64, 32));  // a failed load keeps the bitmap
   EXPECT_NE(view->readFileInfo(dir.filePath("none.png")), 0);
   EXPECT_EQ(view->infoWidth(), 0);
+}
+
+TEST_F(View, PagesComeTurnedByTheirOrientationWhenAsked) {
+  // 48 x 32 as stored with red top-left, orientation 6.
+  const QString path = testutil::dataFile(QStringLiteral("orientation/quad_o6.tif"));
+  EXPECT_EQ(view->readFileInfo(path), 0);
+  EXPECT_EQ(view->infoWidth(), 48);
+  raster::DisplayOptions display;
+  display.applyOrientation = true;
+  view->setDisplayOptions(display);
+  // The window is snapped to the information size before the decode: it is the turned one.
+  EXPECT_EQ(view->infoWidth(), 32);
+  EXPECT_EQ(view->infoHeight(), 48);
+  view->load(path, 0, 1);
+  EXPECT_EQ(view->bitmap().size(), QSize(32, 48));
+  EXPECT_EQ(view->bitmap().pixelColor(2, 2), QColor(Qt::blue));
+}
+
+TEST_F(View, LargeTurnedJpegsNeverShowTheirStoredLayoutFirst) {
+  QTemporaryDir dir;
+  QImage big(3000, 3200, QImage::Format_RGB32);
+  big.fill(Qt::white);
+  QByteArray jpeg;
+  {
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(big.save(&buffer, "JPEG", 80));
+  }
+  raster::DisplayOptions display;
+  display.applyOrientation = true;
+  view->setDisplayOptions(display);
+  for (const int tag : {6, 8}) {
+    // An EXIF segment with only the orientation, right after the start of the image.
+    const char exif[] = {'\xFF', '\xE1', 0, 34, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1,
+                         0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, char(tag), 0, 0, 0, 0, 0, 0};
+    const QString path = dir.filePath(QStringLiteral("o%1.jpg").arg(tag));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(jpeg).insert(2, QByteArray(exif, sizeof exif)));
+    file.close();
+    view->load(path, 0, 1);
+    // Turned from the first picture on; with 8 the first rows land on the left, in view, and come
+    // first; with 6 they would land on the right, out of view, so the page comes whole.
+    EXPECT_EQ(QSizeF(view->bitmapWidth(), view->bitmapHeight()), QSizeF(3200, 3000)) << tag;
+    EXPECT_EQ(view->decodePending(), tag == 8) << tag;
+    EXPECT_EQ(view->bitmap().size(), QSize(3200, 3000)) << tag;
+  }
 }

@@ -10,6 +10,7 @@
 #include <csignal>
 
 #include "fixtures.h"
+#include "tests/common/testutil.h"
 #include "settings/clsappsettings.h"
 #include "thumbs/browsecore.h"
 #include "thumbs/clsthumbnailbrowser.h"
@@ -27,11 +28,13 @@ struct Shot {
 };
 
 // Browses `folder` with 120 × 90 cells (the "normal" 128 px size class) through `cache`.
-std::vector<Shot> browse(const QString &folder, const QString &cacheRoot, int depth = 0) {
+std::vector<Shot> browse(const QString &folder, const QString &cacheRoot, int depth = 0,
+                         const raster::DisplayOptions &display = {}) {
   BrowseCore core;
   core.cell().cellWidth = 120;
   core.cell().cellHeight = 90;
   core.cell().colourDepth = depth;
+  core.cell().display = display;
   core.setSharedCache(std::make_shared<SharedThumbCache>(cacheRoot));
   std::vector<Shot> shots;
   core.hooks().insertThumbnail = [&](const FileResult &r, int) {
@@ -270,4 +273,49 @@ TEST(SharedCache, TheBrowserFollowsTheOptionAtEachBrowse) {
   settings.SaveSetting("Option", "UseSharedThumbnailCache", Variant(true));
   browser.StartBrowse(dir.path());
   EXPECT_EQ(filesUnder(root).size(), 1);
+}
+
+TEST(SharedCache, EntriesFollowTheDisplayOptions) {
+  // 48 x 32 as stored (red top-left), orientation 6: shown 32 x 48 with blue top-left.
+  QTemporaryDir dir, cache;
+  ASSERT_TRUE(QFile::copy(testutil::dataFile("orientation/quad_o6.tif"), dir.filePath("q.tif")));
+  const QString root = cache.filePath("thumbnails");
+  raster::DisplayOptions upright;
+  upright.applyOrientation = true;
+  const raster::DisplayOptions asStored;
+  const auto topLeft = [](const Shot &s) { return s.image.pixelColor(2, 2); };
+
+  const struct {
+    const raster::DisplayOptions *display;
+    bool fromCache;
+    QSize size;
+    QColor topLeft;
+  } steps[] = {
+      {&upright, false, {32, 48}, Qt::blue},   // decoded, stored turned
+      {&upright, true, {32, 48}, Qt::blue},    // the entry made under the same options
+      {&asStored, false, {48, 32}, Qt::red},   // another option: decoded again, not the turned entry
+      {&asStored, true, {48, 32}, Qt::red},
+      {&upright, false, {32, 48}, Qt::blue},   // and back
+  };
+  int step = 0;
+  for (const auto &st : steps) {
+    const std::vector<Shot> shots = browse(dir.path(), root, 0, *st.display);
+    ASSERT_EQ(shots.size(), 1u) << step;
+    EXPECT_EQ(shots[0].fromCache, st.fromCache) << step;
+    EXPECT_EQ(shots[0].image.size(), st.size) << step;
+    EXPECT_EQ(topLeft(shots[0]), st.topLeft) << step;
+    ++step;
+  }
+
+  // The browser reads both options at each browse (a missing value is on).
+  clsAppSettings settings;
+  settings.Init("Zentrel", "Ombrix 1");
+  EXPECT_TRUE(displayOptionsBySetting().applyOrientation);
+  EXPECT_TRUE(displayOptionsBySetting().manageColour);
+  settings.SaveSetting("Option", "RotateByExifOrientation", Variant(int32_t(0)));
+  settings.SaveSetting("Option", "ColourManagement", Variant(int32_t(0)));
+  EXPECT_FALSE(displayOptionsBySetting().applyOrientation);
+  EXPECT_FALSE(displayOptionsBySetting().manageColour);
+  settings.SaveSetting("Option", "RotateByExifOrientation", Variant(int32_t(1)));
+  settings.SaveSetting("Option", "ColourManagement", Variant(int32_t(1)));
 }
