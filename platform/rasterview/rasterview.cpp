@@ -590,7 +590,7 @@ void RasterView::paintEvent(QPaintEvent *event) {
 }
 
 namespace {
-constexpr int kBarThickness = 8;
+constexpr int kBarThickness = 10;
 constexpr int kBarMinLength = 24;
 
 // The thumb of a position bar along one axis: the shown part [0, window) of a picture placed at
@@ -634,7 +634,7 @@ void RasterView::paintPositionBars(QPainter &painter) {
   painter.setRenderHint(QPainter::Antialiasing, false);
   // A dark track across the whole edge and a light thumb for the part shown, readable on light and
   // dark pictures alike.
-  const QColor track(0, 0, 0, 110);
+  const QColor track(0, 0, 0, 140);
   const QColor thumb(235, 235, 235, 210);
   if (!h.isEmpty()) {
     painter.fillRect(QRect(0, h.top(), width() - (v.isEmpty() ? 0 : kBarThickness), h.height()), track);

@@ -118,7 +118,8 @@ TEST_F(Viewing, DraggingPansALargePictureAndAClickStaysAClick) {
   // Beyond the picture's ends: it stops at its edges, with no gap.
   drag(lead, centre, QPoint(-5000, -5000));
   EXPECT_EQ(dstPixels(), QPointF(lead->width() - 2400, lead->height() - 1800));
-  EXPECT_EQ(lead->horizontalPositionBar().right(), lead->width() - 1 - 8);  // the corner is left free
+  const QRect corner = lead->horizontalPositionBar();
+  EXPECT_EQ(corner.right() + 1, lead->verticalPositionBar().left());  // the corner is left free
   drag(lead, centre, QPoint(9000, 9000));
   EXPECT_EQ(dstPixels(), QPointF(0, 0));
 
