@@ -683,7 +683,14 @@ void ctlPicBox::keyPressEvent(QKeyEvent *event) {
 }
 
 void ctlPicBox::wheelEvent(QWheelEvent *event) {
-  // The hook on this window has raised MouseWheel already; the host must not see the turn again.
+  // Ctrl + wheel beside a picture smaller than the control zooms about the pointer as on it.
+  if ((event->modifiers() & Qt::ControlModifier) && event->angleDelta().y() != 0 && mblnIsBitmapLoaded) {
+    const QPointF p = event->position() - QPointF(LEAD1_->pos());
+    mblnWheelZoomed = true;
+    ZoomAtPoint(event->angleDelta().y() > 0, float(p.x() * LEAD1_->unitsPerPixelX()),
+                float(p.y() * LEAD1_->unitsPerPixelY()));
+  }
+  // The hook on this window raises MouseWheel; the host must not see the turn again.
   event->accept();
 }
 

@@ -421,6 +421,22 @@ void RasterView::forceRepaint() { update(); }
 
 void RasterView::changed() {
   if (painting_) update();
+  if (wantsHand() != handCursor_) applyCursor();
+}
+
+bool RasterView::pannable() const {
+  if (!hasBitmap()) return false;
+  const QRectF d = toPixels(dst_).normalized();
+  return d.width() > width() + 0.5 || d.height() > height() + 0.5;
+}
+
+void RasterView::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  if (wantsHand() != handCursor_) applyCursor();
+}
+
+bool RasterView::wantsHand() const {
+  return mousePointer_ == kPointerDefault && mouseTracking_ && !magnifierOn_ && !rubberBandOn_ && pannable();
 }
 
 void RasterView::setBackColor(ColorRef color) {
@@ -444,8 +460,14 @@ void RasterView::applyCursor() {
     case kPointerCross: setCursor(Qt::CrossCursor); break;
     case 3: setCursor(Qt::IBeamCursor); break;
     case 11: setCursor(Qt::WaitCursor); break;
-    default: unsetCursor(); break;
+    default:
+      // A picture that can be dragged shows a hand (closed while it is dragged).
+      handCursor_ = wantsHand();
+      if (handCursor_) setCursor(panDragging_ ? Qt::ClosedHandCursor : Qt::OpenHandCursor);
+      else unsetCursor();
+      return;
   }
+  handCursor_ = false;
 }
 
 void RasterView::setRubberBand(bool on) {
@@ -722,7 +744,7 @@ void RasterView::mouseMoveEvent(QMouseEvent *event) {
   if (panCandidate_ && (event->buttons() & Qt::LeftButton) && !bandDragging_ && !magnifierOn_) {
     if (!panDragging_ && (px - panStartPx_).manhattanLength() >= QApplication::startDragDistance()) {
       panDragging_ = true;
-      setCursor(Qt::ClosedHandCursor);
+      applyCursor();
     }
     if (panDragging_) {
       const QPointF delta = px - panLastPx_;
@@ -753,9 +775,10 @@ void RasterView::mouseReleaseEvent(QMouseEvent *event) {
   }
   // A drag that panned the picture is no click.
   const bool wasClick = pressed_ && !doublePress_ && !panDragging_ && rect().contains(px.toPoint());
-  if (panDragging_) applyCursor();
+  const bool panned = panDragging_;
   panDragging_ = false;
   panCandidate_ = false;
+  if (panned) applyCursor();
   pressed_ = false;
   doublePress_ = false;
   Q_EMIT mouseUp(buttonCodeFromQt(event->button()), shiftMaskFromQt(event->modifiers()), c.x(), c.y());

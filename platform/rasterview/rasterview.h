@@ -262,6 +262,7 @@ class RasterView : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
   void wheelEvent(QWheelEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
   void enterEvent(QEnterEvent *event) override;
   void leaveEvent(QEvent *event) override;
 
@@ -274,6 +275,8 @@ class RasterView : public QWidget {
   void paintBitmap(QPainter &painter, const QRectF &target, const QRect &clip);
   void paintGlass(QPainter &painter);
   void paintPositionBars(QPainter &painter);
+  bool pannable() const;  // the picture is larger than the view in at least one direction
+  bool wantsHand() const;  // the default pointer over a picture that can be dragged
   void applyCursor();
   QPoint parentOrigin() const;
   void bitmapChanged();
@@ -332,6 +335,7 @@ class RasterView : public QWidget {
   bool pressed_ = false;
   bool panCandidate_ = false;  // the left button went down where a drag pans
   bool panDragging_ = false;
+  bool handCursor_ = false;  // the pointer shows the hand of a picture that can be dragged
   QPointF panStartPx_;
   QPointF panLastPx_;
   bool doublePress_ = false;

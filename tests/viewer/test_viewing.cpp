@@ -107,6 +107,7 @@ TEST_F(Viewing, DraggingPansALargePictureAndAClickStaysAClick) {
   EXPECT_EQ(hBefore.left(), 0);
   EXPECT_EQ(vBefore.top(), 0);
 
+  EXPECT_EQ(lead->cursor().shape(), Qt::OpenHandCursor);
   QSignalSpy clicks(v->pb1(), &ctlPicBox::MouseClick);
   const QPoint centre = lead->rect().center();
   drag(lead, centre, QPoint(-120, -80));
@@ -153,6 +154,7 @@ TEST_F(Viewing, RubberBandMagnifierAndSmallPicturesKeepTheirOwnDrags) {
   v->FileOpenSelected(2);
   EXPECT_TRUE(lead->horizontalPositionBar().isEmpty());
   EXPECT_TRUE(lead->verticalPositionBar().isEmpty());
+  EXPECT_NE(lead->cursor().shape(), Qt::OpenHandCursor);
   drag(lead, lead->rect().center(), QPoint(-30, -30));
   EXPECT_EQ(dstPixels(), QPointF(0, 0));
 }
@@ -181,6 +183,14 @@ TEST_F(Viewing, CtrlWheelZoomsAboutThePointerInsteadOfStepping) {
   ctrlWheel(lead, at, -120);
   EXPECT_EQ(std::lround(v->pb1()->ZoomRatio()), 96);
   EXPECT_EQ(v->ItemSelected(), 1);
+
+  // Beside a small picture (on the black surface around it) Ctrl + wheel zooms as well.
+  v->FileOpenSelected(2);
+  ctrlWheel(v->pb1(), QPoint(2, 2), 120);
+  EXPECT_EQ(std::lround(v->pb1()->ZoomRatio()), 120);
+  EXPECT_EQ(v->ItemSelected(), 2);
+  EXPECT_EQ(wheels, 0);
+  v->FileOpenSelected(1);
 
   // The plain wheel still steps through the files.
   QWheelEvent plain(QPointF(at), QPointF(lead->mapToGlobal(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
