@@ -99,6 +99,8 @@ frmImageViewer::frmImageViewer(QWidget *parent) : QMainWindow(parent) {
   tmrUnload.setSingleShot(true);
   tmrUnload.setInterval(50);
   connect(&tmrUnload, &QTimer::timeout, this, [] { UnloadViewer(); });
+  tmrFrameWatch.setInterval(50);
+  connect(&tmrFrameWatch, &QTimer::timeout, this, &frmImageViewer::watchFrame);
   tmrAutoShow.setTimerType(Qt::PreciseTimer);
   connect(&tmrAutoShow, &QTimer::timeout, this, &frmImageViewer::AutoShowTick);
 
@@ -307,6 +309,7 @@ void frmImageViewer::CleanUpViewer() {
     if (mobjHelp) mobjHelp->CloseHelp();
   });
   tmrAutoShow.stop();
+  tmrFrameWatch.stop();
   delete mobjMouseWheel.data();
   delete mobjResizeLimit.data();
   mobjWindowUtil.reset();
@@ -422,8 +425,11 @@ void frmImageViewer::SnapWindowToImage(double width, double height) {
     winTop = wa.top() + (wa.height() - winHeight) / 2;
   }
   if (windowStateCode(this) == 0) {
-    setOuterGeometryTwips(this, winLeft, winTop, winWidth, winHeight);
+    // Known before the window moves: its move and resize events compare with this rectangle.
     mSnapRect = QRectF(winLeft, winTop, winWidth, winHeight);
+    mblnApplyingSnap = true;
+    setOuterGeometryTwips(this, winLeft, winTop, winWidth, winHeight);
+    mblnApplyingSnap = false;
     mSnapFrame = frameGeometry().size() - geometry().size();
   }
 }
@@ -432,15 +438,43 @@ void frmImageViewer::keepSnapInsideFrame() {
   // A window manager tells the size of its frame only after the window is mapped: a snap made
   // before (the first picture of a file named on the command line) sized the client as if there
   // were no frame, and the frame then pushes the window past the work area. Once the frame is
-  // known, the snapped outer rectangle is applied again.
+  // known, the snapped outer rectangle is applied again. While a newly shown window is being placed
+  // (2.5 s), a window manager may also still answer requests that came before the snap: the snapped
+  // rectangle is applied again when the window is found elsewhere (a few times at most). Later, the
+  // window stays where the user puts it.
   if (mblnApplyingSnap || mSnapRect.isEmpty() || !isVisible() || mblnEntireScreen || windowStateCode(this) != 0)
     return;
   const QSize frame = frameGeometry().size() - geometry().size();
-  if (frame == mSnapFrame) return;
+  if (frame != mSnapFrame) {
+    mSnapFrame = frame;
+  } else {
+    if (mintSnapCorrections <= 0 || !mFrameWatch.isValid() || mFrameWatch.elapsed() > 2500) return;
+    const QRect want(twipsToPixelsX(mSnapRect.left()), twipsToPixelsY(mSnapRect.top()),
+                     twipsToPixelsX(mSnapRect.width()), twipsToPixelsY(mSnapRect.height()));
+    const QRect now = frameGeometry();
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 1; };
+    if (near(now.left(), want.left()) && near(now.top(), want.top()) && near(now.width(), want.width()) &&
+        near(now.height(), want.height()))
+      return;
+    --mintSnapCorrections;
+  }
   mblnApplyingSnap = true;
-  mSnapFrame = frame;
   setOuterGeometryTwips(this, mSnapRect.left(), mSnapRect.top(), mSnapRect.width(), mSnapRect.height());
   mblnApplyingSnap = false;
+}
+
+void frmImageViewer::showEvent(QShowEvent *event) {
+  QMainWindow::showEvent(event);
+  // A window manager may frame the window without moving its client, which raises no event here:
+  // for a short while after showing, the frame is looked at every 50 ms.
+  mFrameWatch.start();
+  mintSnapCorrections = 6;
+  tmrFrameWatch.start();
+}
+
+void frmImageViewer::watchFrame() {
+  keepSnapInsideFrame();
+  if (mFrameWatch.elapsed() > 2500 || !isVisible()) tmrFrameWatch.stop();
 }
 
 void frmImageViewer::moveEvent(QMoveEvent *event) {

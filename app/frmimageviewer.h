@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QRectF>
 #include <QTimer>
@@ -17,6 +18,7 @@ class QCloseEvent;
 class QLabel;
 class QResizeEvent;
 class QMoveEvent;
+class QShowEvent;
 
 namespace ombrix {
 
@@ -134,6 +136,7 @@ class frmImageViewer : public QMainWindow {
   void closeEvent(QCloseEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   void moveEvent(QMoveEvent *event) override;
+  void showEvent(QShowEvent *event) override;
   // Tab on the picture toggles full screen view instead of moving the focus.
   bool focusNextPrevChild(bool next) override;
 
@@ -163,6 +166,7 @@ class frmImageViewer : public QMainWindow {
   void ComputeSnapMargins();
   void ComputeMinWindowSize();
   void keepSnapInsideFrame();
+  void watchFrame();
   void fitLargeImage(double maxWidth, double maxHeight);
   double innerWidthTwips() const;
   double innerHeightTwips() const;
@@ -208,6 +212,9 @@ class frmImageViewer : public QMainWindow {
   QRectF mSnapRect;       // the outer rectangle the last snap asked for, twips
   QSize mSnapFrame;       // the frame's extra size (pixels) that snap was computed with
   bool mblnApplyingSnap = false;
+  int mintSnapCorrections = 0;  // re-applications left while a window manager places the window
+  QTimer tmrFrameWatch;         // looks at the frame for a while after the window is shown
+  QElapsedTimer mFrameWatch;    // since the window was shown
   double mBandMenu = 0;   // twips
   double mBandToolbar = 0;
   QTimer tmrCmdErr;

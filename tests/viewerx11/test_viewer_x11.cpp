@@ -54,7 +54,9 @@ TEST(ViewerX11, ALargeFileFromTheCommandLineKeepsItsFrameInsideTheWorkArea) {
   frmImageViewer &v = ImageViewer();
   ASSERT_TRUE(v.isVisible());
   const QRect frame = settledFrame(v);
-  if (expectWindowManager()) EXPECT_GT(frame.height(), v.geometry().height()) << "the window manager framed it";
+  if (expectWindowManager()) {
+    EXPECT_GT(frame.height(), v.geometry().height()) << "the window manager framed it";
+  }
   EXPECT_TRUE(work.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
                                     << frame.height() << " outside the work area " << work.width() << "x"
                                     << work.height();
