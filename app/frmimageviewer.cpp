@@ -16,6 +16,7 @@
 #include "app/frmautoshowsetting.h"
 #include "app/frmproperty.h"
 #include "app/options.h"
+#include "app/folderstep.h"
 #include "app/frmthumbexplorer.h"
 #include "app/gotopage.h"
 #include "app/mdlmain.h"
@@ -99,6 +100,8 @@ frmImageViewer::frmImageViewer(QWidget *parent) : QMainWindow(parent) {
   tmrUnload.setSingleShot(true);
   tmrUnload.setInterval(50);
   connect(&tmrUnload, &QTimer::timeout, this, [] { UnloadViewer(); });
+  tmrFrameWatch.setInterval(50);
+  connect(&tmrFrameWatch, &QTimer::timeout, this, &frmImageViewer::watchFrame);
   tmrAutoShow.setTimerType(Qt::PreciseTimer);
   connect(&tmrAutoShow, &QTimer::timeout, this, &frmImageViewer::AutoShowTick);
 
@@ -109,6 +112,7 @@ frmImageViewer::frmImageViewer(QWidget *parent) : QMainWindow(parent) {
   connect(pb1_, &ctlPicBox::AlignSnapWindowAfter, this, &frmImageViewer::onAlignSnapWindowAfter);
   connect(pb1_, &ctlPicBox::AlignBestFitToWindowAfter, this, &frmImageViewer::UpdateZoomRatioTool);
   connect(pb1_, &ctlPicBox::ZoomWindowActionAfter, this, &frmImageViewer::UpdateZoomRatioTool);
+  connect(pb1_, &ctlPicBox::ZoomAtPointAfter, this, &frmImageViewer::UpdateZoomRatioTool);
   connect(pb1_, &ctlPicBox::MouseDown, this, &frmImageViewer::onMouseDown);
   connect(pb1_, &ctlPicBox::MouseClick, this, &frmImageViewer::StopAutoShow);
   connect(pb1_, &ctlPicBox::MouseDblClick, this, &frmImageViewer::onMouseDblClick);
@@ -143,7 +147,38 @@ void frmImageViewer::Load() {
       step([&] { toolOf(kToolbar, t)->setEnabled(false); });
     Wait(10);
     FileOpenSelected(1);
+    if (readOption(QStringLiteral("StepThroughFolderOfOpenedFile"))) StepThroughFolderOfOpenedFile();
   }
+}
+
+void frmImageViewer::StepThroughFolderOfOpenedFile() {
+  const auto record = currentRecord();
+  if (!record) return;
+  const std::shared_ptr<clsFileLists> initial = mobjFileLists;
+  const clsFileList opened = *record;
+  const QFileInfo file(opened.FileName);
+  // The folder is listed on a worker thread: the first picture is already on the screen, and the
+  // list arrives a moment later.
+  listFolderInBackground(file.absolutePath(), this, [this, initial, opened, file](const QList<clsFileList> &records) {
+    // The user opened other files meanwhile, or the window is closing: that list stays.
+    if (mobjFileLists != initial || mblnCleanedUp) return;
+    int32_t position = 0;
+    for (int32_t i = 0; i < records.size() && position == 0; ++i)
+      if (QFileInfo(records[i].FileName) == file) position = i + 1;
+    if (position == 0 || records.size() < 2) return;
+    auto list = std::make_shared<clsFileLists>();
+    step([&] {
+      for (int32_t i = 0; i < records.size(); ++i) list->Add(i + 1 == position ? opened : records[i]);
+    });
+    if (list->Count() != records.size()) return;
+    mobjFileLists = list;
+    mlngItemSelected = position;
+    if (!mblnMagnifyGlass)
+      for (const char *t : {"toolPreviouseAtToolbar", "toolNextAtToolbar", "toolAutoShow"})
+        step([&] { toolOf(kToolbar, t)->setEnabled(true); });
+    prefetchNeighbours();
+    Q_EMIT FolderListed();
+  });
 }
 
 void frmImageViewer::Initialise() {
@@ -193,6 +228,12 @@ void frmImageViewer::Initialise() {
     picToolbar_->setGeometry(0, 0, qRound(1.2 * screenWidth), twipsToPixelsY(mBandMenu + mBandToolbar));
     ab1_->setGeometry(0, 0, picToolbar_->width(), picToolbar_->height());
     picToolbar_->show();
+    // The page number keeps one width from "1/1" to "999/999", so the toolbar's span (and the
+    // smallest window) does not change with the file's page count or before the first caption.
+    if (auto *label = qobject_cast<QLabel *>(toolOf(kToolbar, "toolPageNumber")->widget())) {
+      label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("999/999")) + 2 * label->margin());
+      label->setAlignment(Qt::AlignCenter);
+    }
   });
 
   step([&] {
@@ -269,6 +310,7 @@ void frmImageViewer::CleanUpViewer() {
     if (mobjHelp) mobjHelp->CloseHelp();
   });
   tmrAutoShow.stop();
+  tmrFrameWatch.stop();
   delete mobjMouseWheel.data();
   delete mobjResizeLimit.data();
   mobjWindowUtil.reset();
@@ -331,6 +373,7 @@ void frmImageViewer::resizeEvent(QResizeEvent *event) {
   // its place; the holder clips them to the window.
   step([&] { picToolbar_->resize(client_->width(), picToolbar_->height()); });
   ArrangeViewer();
+  keepSnapInsideFrame();
 }
 
 void frmImageViewer::ComputeSnapMargins() {
@@ -344,23 +387,18 @@ void frmImageViewer::ComputeSnapMargins() {
 }
 
 void frmImageViewer::ComputeMinWindowSize() {
-  // The toolbar reports its tools' places only while it is laid out on the screen; a hidden bar
-  // (the snap hides it around the resize) keeps the span measured last.
-  const auto leftOf = [&](const char *name) -> std::optional<double> {
-    Tool *t = toolOf(kToolbar, name);
-    if (QWidget *w = t->widget(); w && w->width() > 0 && w->parentWidget() && w->parentWidget()->width() > 0)
-      return w->mapTo(ab1_, QPoint(0, 0)).x() * tppX();
-    const QRect r = t->rectTwips();
-    if (r.isEmpty()) return std::nullopt;
-    return r.left();
-  };
-  const auto help = leftOf("toolHelpContents");
-  const auto print = leftOf("toolPrint");
-  if (!help || !print || *help <= *print) {
+  // The toolbar's span is the width it takes laid out in one row with every tool it shows (its
+  // icons, the zoom ratio list and the page number as they really are here), from its left edge
+  // through "Contents"; 800 twips on top leave room to its right. The width comes from the bar's
+  // layout, not from where its widgets happen to stand, so it is the same whether the bar is shown,
+  // hidden around a snap or not yet laid out — one image gets one window size.
+  QWidget *bar = ab1_->band(kToolbar)->widget();
+  const int span = bar ? bar->sizeHint().width() : 0;
+  if (span <= 0) {
     if (mMinWindowSize.isEmpty()) mMinWindowSize = QSizeF(800, 400);
     return;
   }
-  const double width = *help - *print + 800.0;
+  const double width = span * tppX() + 800.0;
   mMinWindowSize = QSizeF(width, width / 2);
 }
 
@@ -374,18 +412,75 @@ void frmImageViewer::SnapWindowToImage(double width, double height) {
     winWidth = wa.width();
     winLeft = wa.left();
   } else {
-    winWidth = std::max(w, mMinWindowSize.width());
-    winLeft = (wa.width() - winWidth) / 2;
+    // The minimum never makes the window wider than the work area, and the window is centred in
+    // the work area (not on the screen), so its frame stays inside the work area.
+    winWidth = std::min(std::max(w, mMinWindowSize.width()), wa.width());
+    winLeft = wa.left() + (wa.width() - winWidth) / 2;
   }
   const double h = height + mSnapMargins.height();
   if (h > wa.height()) {
     winHeight = wa.height();
     winTop = wa.top();
   } else {
-    winHeight = std::max(h, mMinWindowSize.height());
-    winTop = (wa.height() - winHeight) / 2;
+    winHeight = std::min(std::max(h, mMinWindowSize.height()), wa.height());
+    winTop = wa.top() + (wa.height() - winHeight) / 2;
   }
-  if (windowStateCode(this) == 0) setOuterGeometryTwips(this, winLeft, winTop, winWidth, winHeight);
+  if (windowStateCode(this) == 0) {
+    // Known before the window moves: its move and resize events compare with this rectangle.
+    mSnapRect = QRectF(winLeft, winTop, winWidth, winHeight);
+    mblnApplyingSnap = true;
+    setOuterGeometryTwips(this, winLeft, winTop, winWidth, winHeight);
+    mblnApplyingSnap = false;
+    mSnapFrame = frameGeometry().size() - geometry().size();
+  }
+}
+
+void frmImageViewer::keepSnapInsideFrame() {
+  // A window manager tells the size of its frame only after the window is mapped: a snap made
+  // before (the first picture of a file named on the command line) sized the client as if there
+  // were no frame, and the frame then pushes the window past the work area. Once the frame is
+  // known, the snapped outer rectangle is applied again. While a newly shown window is being placed
+  // (2.5 s), a window manager may also still answer requests that came before the snap: the snapped
+  // rectangle is applied again when the window is found elsewhere (a few times at most). Later, the
+  // window stays where the user puts it.
+  if (mblnApplyingSnap || mSnapRect.isEmpty() || !isVisible() || mblnEntireScreen || windowStateCode(this) != 0)
+    return;
+  const QSize frame = frameGeometry().size() - geometry().size();
+  if (frame != mSnapFrame) {
+    mSnapFrame = frame;
+  } else {
+    if (mintSnapCorrections <= 0 || !mFrameWatch.isValid() || mFrameWatch.elapsed() > 2500) return;
+    const QRect want(twipsToPixelsX(mSnapRect.left()), twipsToPixelsY(mSnapRect.top()),
+                     twipsToPixelsX(mSnapRect.width()), twipsToPixelsY(mSnapRect.height()));
+    const QRect now = frameGeometry();
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 1; };
+    if (near(now.left(), want.left()) && near(now.top(), want.top()) && near(now.width(), want.width()) &&
+        near(now.height(), want.height()))
+      return;
+    --mintSnapCorrections;
+  }
+  mblnApplyingSnap = true;
+  setOuterGeometryTwips(this, mSnapRect.left(), mSnapRect.top(), mSnapRect.width(), mSnapRect.height());
+  mblnApplyingSnap = false;
+}
+
+void frmImageViewer::showEvent(QShowEvent *event) {
+  QMainWindow::showEvent(event);
+  // A window manager may frame the window without moving its client, which raises no event here:
+  // for a short while after showing, the frame is looked at every 50 ms.
+  mFrameWatch.start();
+  mintSnapCorrections = 6;
+  tmrFrameWatch.start();
+}
+
+void frmImageViewer::watchFrame() {
+  keepSnapInsideFrame();
+  if (mFrameWatch.elapsed() > 2500 || !isVisible()) tmrFrameWatch.stop();
+}
+
+void frmImageViewer::moveEvent(QMoveEvent *event) {
+  QMainWindow::moveEvent(event);
+  keepSnapInsideFrame();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -427,6 +522,8 @@ void frmImageViewer::openItemPage() {
   ShowFileInfo();
   ShowViewerCaption();
   step([&] { toolOf(kToolbar, "toolZoomRatio")->setListIndex(3); });
+  // A large picture fitted on opening shows its own ratio.
+  if (std::lround(pb1_->ZoomRatio()) != 100) UpdateZoomRatioTool();
   step([&] {
     toolOf(kToolbar, "toolPageNumber")
         ->setCaption(QString::number(mlngPageCurrent) + QLatin1Char('/') + QString::number(mlngPageTotal));
@@ -511,9 +608,13 @@ void frmImageViewer::applyPageTools() {
 }
 
 void frmImageViewer::ChangePage(int32_t mode) {
-  // Menu and popup instances of the page tools are not disabled at the ends: keep the page in range.
-  if (mode == 1) mlngPageCurrent = std::min(mlngPageCurrent + 1, mlngPageTotal);
-  else if (mode == -1) mlngPageCurrent = std::max(mlngPageCurrent - 1, 1);
+  // Menu and popup instances of the page tools are not disabled at the ends: a step that would leave
+  // the range does nothing (no reload, the toolbar's page tools keep their state).
+  if (mode == 1 || mode == -1) {
+    const int32_t page = std::clamp(mlngPageCurrent + mode, 1, std::max(1, mlngPageTotal));
+    if (page == mlngPageCurrent) return;
+    mlngPageCurrent = page;
+  }
   mlngPageCurrent = std::clamp(mlngPageCurrent, 1, std::max(1, mlngPageTotal));
   step([&] {
     Tool *next = toolOf(kToolbar, "toolPageNext");
@@ -579,6 +680,7 @@ void frmImageViewer::onBeforeFileOpen(bool &ok, float &width, float &height) {
     QElapsedTimer decode;
     decode.start();
     openAction();
+    fitLargeImage(mWorkArea.width() - mSnapMargins.width(), mWorkArea.height() - mSnapMargins.height());
     step([&] { pb1_->setFocus(); });
     if (lcTiming().isInfoEnabled()) {
       qCInfo(lcTiming) << "decoded in" << decode.elapsed() << "ms; since start" << processClock().elapsed() << "ms";
@@ -588,10 +690,22 @@ void frmImageViewer::onBeforeFileOpen(bool &ok, float &width, float &height) {
   } else if (state == 2) {
     step([&] { pb1_->BitmapClear(); });
     openAction();
+    fitLargeImage(pb1_->ScaleWidth(), pb1_->ScaleHeight());
     step([&] { pb1_->setFocus(); });
   } else {
     step([&] { pb1_->setFocus(); });
   }
+}
+
+void frmImageViewer::fitLargeImage(double maxWidth, double maxHeight) {
+  // "Fit Large Images to Window": a picture that cannot be shown whole at 100 % opens reduced to
+  // fit. Small pictures never read the option (stepping through them stays as fast as it is).
+  if (!mblnLastOpenOk || !pb1_->IsBitmapLoaded()) return;
+  float width = 0, height = 0;
+  pb1_->GetClientBitmapSize(width, height);
+  if (width <= maxWidth && height <= maxHeight) return;
+  if (!readOption(QStringLiteral("FitLargeImagesToWindow"))) return;
+  step([&] { pb1_->ZoomFitWithin(float(maxWidth), float(maxHeight)); });
 }
 
 void frmImageViewer::onAlignSnapWindowAfter(float &width, float &height) {
@@ -955,6 +1069,8 @@ void frmImageViewer::MagnifierOff() {
 }
 
 void frmImageViewer::GoToPage() {
+  // A file of one page has nowhere to go (the menu and popup instances are never disabled).
+  if (mlngPageTotal <= 1) return;
   if (mblnMagnifyGlass) MagnifierOff();
   const std::optional<QString> answer =
       ui::inputBox(goToPagePrompt(mlngPageTotal), QStringLiteral("Go to Page"), QString(), this);
@@ -1016,8 +1132,9 @@ void frmImageViewer::zoomInAtToolbar(Tool *tool) {
   pb1_->setClientVisible(false);
   Wait(50);
   zoomCommand(&ctlPicBox::ZoomIn);
-  KeepPointerOnTool(tool);
+  // The pointer follows the tool once the toolbar is back (a hidden tool has no place to go to).
   picToolbar_->setVisible(toolbarWas);
+  KeepPointerOnTool(tool);
   pb1_->show();
   pb1_->setClientVisible(true);
   ShowFileInfo();

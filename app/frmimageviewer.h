@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QRectF>
 #include <QTimer>
@@ -16,6 +17,8 @@
 class QCloseEvent;
 class QLabel;
 class QResizeEvent;
+class QMoveEvent;
+class QShowEvent;
 
 namespace ombrix {
 
@@ -46,6 +49,10 @@ class frmImageViewer : public QMainWindow {
   // when its first file opens.
   void Load();
   void Initialise();
+  // "Step Through the Folder of an Opened File": the files of the shown file's folder become the
+  // list, in the explorer's order, positioned on that file; listed in the background (FolderListed
+  // when the list is in place).
+  void StepThroughFolderOfOpenedFile();
   void CleanUpViewer();
 
   // Public members used by the explorer and the slide view.
@@ -121,12 +128,15 @@ class frmImageViewer : public QMainWindow {
   // step took, in nanoseconds.
   void AutoShowStepped(int32_t item, qint64 nsecs);
   void ExitRasterViewerAction();
+  void FolderListed();
   // Raised when the clean-up has run (once per window).
   void CleanedUp();
 
  protected:
   void closeEvent(QCloseEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
+  void moveEvent(QMoveEvent *event) override;
+  void showEvent(QShowEvent *event) override;
   // Tab on the picture toggles full screen view instead of moving the focus.
   bool focusNextPrevChild(bool next) override;
 
@@ -155,6 +165,9 @@ class frmImageViewer : public QMainWindow {
   void KeepPointerOnTool(bands::Tool *tool);
   void ComputeSnapMargins();
   void ComputeMinWindowSize();
+  void keepSnapInsideFrame();
+  void watchFrame();
+  void fitLargeImage(double maxWidth, double maxHeight);
   double innerWidthTwips() const;
   double innerHeightTwips() const;
   bands::Tool *toolOf(const QString &band, const QString &tool) const;
@@ -196,6 +209,12 @@ class frmImageViewer : public QMainWindow {
   QRectF mWorkArea;       // twips
   QSizeF mSnapMargins;    // twips
   QSizeF mMinWindowSize;  // twips
+  QRectF mSnapRect;       // the outer rectangle the last snap asked for, twips
+  QSize mSnapFrame;       // the frame's extra size (pixels) that snap was computed with
+  bool mblnApplyingSnap = false;
+  int mintSnapCorrections = 0;  // re-applications left while a window manager places the window
+  QTimer tmrFrameWatch;         // looks at the frame for a while after the window is shown
+  QElapsedTimer mFrameWatch;    // since the window was shown
   double mBandMenu = 0;   // twips
   double mBandToolbar = 0;
   QTimer tmrCmdErr;

@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "hooks/clsmousewheel.h"
 #include "outside/desktoparea.h"
@@ -63,7 +64,17 @@ ctlPicBox::ctlPicBox(QWidget *parent) : QFrame(parent) {
   mobjMouseWheel3 = std::make_unique<clsMouseWheel>();
   mobjDesktopArea = std::make_unique<clsDesktopArea>();
   for (clsMouseWheel *hook : {mobjMouseWheel1.get(), mobjMouseWheel2.get(), mobjMouseWheel3.get()})
-    connect(hook, &clsMouseWheel::MouseWheelRotation, this, [this](qint32 &delta) { Q_EMIT MouseWheel(delta); });
+    connect(hook, &clsMouseWheel::MouseWheelRotation, this, [this](qint32 &delta) {
+      // A turn with Ctrl held has zoomed already: the host's wheel action (stepping files) is not
+      // run for it as well.
+      if (std::exchange(mblnWheelZoomed, false)) return;
+      Q_EMIT MouseWheel(delta);
+    });
+  connect(LEAD1_, &RasterView::panned, this, [this](double dx, double dy) { PanBy(float(dx), float(dy)); });
+  connect(LEAD1_, &RasterView::zoomWheel, this, [this](int delta, double x, double y) {
+    mblnWheelZoomed = true;
+    ZoomAtPoint(delta > 0, float(x), float(y));
+  });
   // 2. Twips.
   setClientScaleMode(1);
   // 3. Raster view switches.
@@ -525,6 +536,56 @@ void ctlPicBox::ApplyZoomResult(const zoomfit::ApplyResult &result) {
   ShowAtDestination(result.dst);
 }
 
+void ctlPicBox::PanBy(float dx, float dy) {
+  if (!mblnIsBitmapLoaded || mblnMagnifyGlass) return;
+  const zoomfit::Rect d = dst();
+  const double rw = LEAD1_->windowWidth(), rh = LEAD1_->windowHeight();
+  // Along a side where the picture is longer than the window, the offset stays in [window - extent, 0].
+  const auto along = [](double offset, double delta, double extent, double window) {
+    if (!(extent > window)) return offset;
+    return std::clamp(offset + delta, window - extent, 0.0);
+  };
+  const double left = along(d.left, dx, d.width, rw);
+  const double top = along(d.top, dy, d.height, rh);
+  if (left == d.left && top == d.top) return;
+  LEAD1_->setDstRect(left, top, d.width, d.height);
+  LEAD1_->setDstClipRect(left, top, d.width, d.height);
+}
+
+void ctlPicBox::ZoomAtPoint(bool zoomIn, float x, float y) {
+  if (!mblnIsBitmapLoaded || mblnMagnifyGlass) return;
+  const double nw = LEAD1_->bitmapWidth(), nh = LEAD1_->bitmapHeight();
+  const zoomfit::Rect d = dst();
+  if (!(nw > 0 && nh > 0) || !(d.width > 0)) return;
+  const double f = zoomIn ? 1 + msngZoomIncrement : 1 - msngZoomIncrement;
+  const double w2 = d.width * f;
+  const double ratio = w2 / nw * 100;
+  if (!zoomfit::ratioInRange(ratio) || (!zoomIn && float(ratio) < msngZoomRatioMinLimit)) return;
+  const double h2 = nh * ratio / 100;
+  // The point under the pointer, in the control: after the step the view window fills the control,
+  // and the destination is placed so that the same picture point is there again.
+  const double px = LEAD1_->windowLeft() + x, py = LEAD1_->windowTop() + y;
+  const double fx = (px - (LEAD1_->windowLeft() + d.left)) / d.width;
+  const double fy = (py - (LEAD1_->windowTop() + d.top)) / d.height;
+  LEAD1_->setPainting(false);
+  LEAD1_->setAutoScroll(false);
+  mdblZoomRatio = ratio;
+  ShowAtDestination({px - fx * w2, py - fy * h2, w2, h2});
+  Q_EMIT ZoomAtPointAfter();
+}
+
+void ctlPicBox::ZoomFitWithin(float maxWidth, float maxHeight) {
+  if (!mblnIsBitmapLoaded) return;
+  const double nw = LEAD1_->bitmapWidth(), nh = LEAD1_->bitmapHeight();
+  if (!(nw > 0 && nh > 0) || !(maxWidth > 0 && maxHeight > 0)) return;
+  const double s = std::min({1.0, maxWidth / nw, maxHeight / nh});
+  LEAD1_->setPainting(false);
+  LEAD1_->setAutoScroll(false);
+  mdblZoomRatio = s * 100;
+  ShowAtDestination({0, 0, nw * s, nh * s});
+  Q_EMIT AlignBestFitToWindowAfter();
+}
+
 // ---- Zoom window, magnifier and input ------------------------------------------------------------
 
 void ctlPicBox::ZoomWindow() {
@@ -622,7 +683,14 @@ void ctlPicBox::keyPressEvent(QKeyEvent *event) {
 }
 
 void ctlPicBox::wheelEvent(QWheelEvent *event) {
-  // The hook on this window has raised MouseWheel already; the host must not see the turn again.
+  // Ctrl + wheel beside a picture smaller than the control zooms about the pointer as on it.
+  if ((event->modifiers() & Qt::ControlModifier) && event->angleDelta().y() != 0 && mblnIsBitmapLoaded) {
+    const QPointF p = event->position() - QPointF(LEAD1_->pos());
+    mblnWheelZoomed = true;
+    ZoomAtPoint(event->angleDelta().y() > 0, float(p.x() * LEAD1_->unitsPerPixelX()),
+                float(p.y() * LEAD1_->unitsPerPixelY()));
+  }
+  // The hook on this window raises MouseWheel; the host must not see the turn again.
   event->accept();
 }
 
@@ -667,6 +735,8 @@ void ctlPicBox::FileOpenAction() {
   msngDisplayedWidth = msngImageSizeWidth = float(LEAD1_->bitmapWidth());
   msngDisplayedHeight = msngImageSizeHeight = float(LEAD1_->bitmapHeight());
   mblnIsBitmapLoaded = true;
+  // The new page is shown at its natural size: the ratio of the page before no longer holds.
+  mdblZoomRatio = 100;
   RecomputeZoomRatioMinLimit();
 }
 

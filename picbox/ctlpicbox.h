@@ -148,6 +148,18 @@ class ctlPicBox : public QFrame {
   void ZoomWindow();
   void ImageInvert();
 
+  // ---- Viewing beyond the zoom steps ----
+  // Moves the picture inside the view by (dx, dy) client units where it is larger than the view
+  // (a drag with the left button does this); it never leaves a gap at either end.
+  void PanBy(float dx, float dy);
+  // One zoom step in or out keeping the picture's point under (x, y) (client units of the raster
+  // view window) in place; Ctrl + wheel does this. Raises ZoomAtPointAfter when the ratio changed.
+  void ZoomAtPoint(bool zoomIn, float x, float y);
+  // Shows the loaded picture reduced so that it fits maxWidth x maxHeight (client units), never
+  // enlarged, without the zoom steps' lower limit; the window snaps around it as after a zoom.
+  // Raises AlignBestFitToWindowAfter.
+  void ZoomFitWithin(float maxWidth, float maxHeight);
+
   // ---- Design-time properties in the container's store ----
   void ReadProperties(const PropertyBag &bag);
   void WriteProperties(PropertyBag &bag) const;
@@ -171,6 +183,7 @@ class ctlPicBox : public QFrame {
   void AlignBestFitToWindowAfter();
   void AlignSnapWindowAfter(float &sngControlWidth, float &sngControlHeight);
   void ZoomWindowActionAfter();
+  void ZoomAtPointAfter();
   void MouseDown(int16_t &Button, int16_t &Shift, float &X, float &Y);
   void MouseDblClick();
   void MouseClick();
@@ -269,6 +282,7 @@ class ctlPicBox : public QFrame {
   LayoutState mLayoutState = LayoutState::Fits;
   bool mblnZoomWindowArmed = false;
   bool mblnSurfaceDoubleClick = false;  // the release ending a double click is no click
+  bool mblnWheelZoomed = false;  // the wheel turn the hooks report next was a Ctrl + wheel zoom
   QString mstrCurrentFileName;
   int32_t mlngPageNumber = 1;
 };

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QThreadPool>
@@ -436,6 +437,22 @@ void RasterView::forceRepaint() { update(); }
 
 void RasterView::changed() {
   if (painting_) update();
+  if (wantsHand() != handCursor_) applyCursor();
+}
+
+bool RasterView::pannable() const {
+  if (!hasBitmap()) return false;
+  const QRectF d = toPixels(dst_).normalized();
+  return d.width() > width() + 0.5 || d.height() > height() + 0.5;
+}
+
+void RasterView::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  if (wantsHand() != handCursor_) applyCursor();
+}
+
+bool RasterView::wantsHand() const {
+  return mousePointer_ == kPointerDefault && mouseTracking_ && !magnifierOn_ && !rubberBandOn_ && pannable();
 }
 
 void RasterView::setBackColor(ColorRef color) {
@@ -459,8 +476,14 @@ void RasterView::applyCursor() {
     case kPointerCross: setCursor(Qt::CrossCursor); break;
     case 3: setCursor(Qt::IBeamCursor); break;
     case 11: setCursor(Qt::WaitCursor); break;
-    default: unsetCursor(); break;
+    default:
+      // A picture that can be dragged shows a hand (closed while it is dragged).
+      handCursor_ = wantsHand();
+      if (handCursor_) setCursor(panDragging_ ? Qt::ClosedHandCursor : Qt::OpenHandCursor);
+      else unsetCursor();
+      return;
   }
+  handCursor_ = false;
 }
 
 void RasterView::setRubberBand(bool on) {
@@ -600,7 +623,66 @@ void RasterView::paintEvent(QPaintEvent *event) {
     painter.setPen(pen);
     painter.drawRect(r);
   }
+  if (hasBitmap()) paintPositionBars(painter);
   if (magnifierOn_ && glassVisible_) paintGlass(painter);
+}
+
+namespace {
+constexpr int kBarThickness = 10;
+constexpr int kBarMinLength = 24;
+
+// The thumb of a position bar along one axis: the shown part [0, window) of a picture placed at
+// `offset` with `extent` pixels, on a track of `track` pixels. Empty when the picture fits.
+std::pair<int, int> barThumb(double offset, double extent, int window, int track) {
+  if (!(extent > window + 0.5) || track <= 0) return {0, 0};
+  const double start = std::clamp(-offset / extent, 0.0, 1.0);
+  const double length = std::clamp(window / extent, 0.0, 1.0);
+  int len = std::max(kBarMinLength, int(std::lround(length * track)));
+  len = std::min(len, track);
+  const int pos = std::clamp(int(std::lround(start * track)), 0, track - len);
+  return {pos, len};
+}
+}  // namespace
+
+QRect RasterView::horizontalPositionBar() const {
+  if (!hasBitmap()) return {};
+  const QRectF d = toPixels(dst_).normalized();
+  const bool vertical = d.height() > height() + 0.5;
+  const int track = width() - (vertical ? kBarThickness : 0);
+  const auto [pos, len] = barThumb(d.left(), d.width(), width(), track);
+  if (len == 0) return {};
+  return QRect(pos, height() - kBarThickness, len, kBarThickness);
+}
+
+QRect RasterView::verticalPositionBar() const {
+  if (!hasBitmap()) return {};
+  const QRectF d = toPixels(dst_).normalized();
+  const bool horizontal = d.width() > width() + 0.5;
+  const int track = height() - (horizontal ? kBarThickness : 0);
+  const auto [pos, len] = barThumb(d.top(), d.height(), height(), track);
+  if (len == 0) return {};
+  return QRect(width() - kBarThickness, pos, kBarThickness, len);
+}
+
+void RasterView::paintPositionBars(QPainter &painter) {
+  const QRect h = horizontalPositionBar();
+  const QRect v = verticalPositionBar();
+  if (h.isEmpty() && v.isEmpty()) return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  // A dark track across the whole edge and a light thumb for the part shown, readable on light and
+  // dark pictures alike.
+  const QColor track(0, 0, 0, 140);
+  const QColor thumb(235, 235, 235, 210);
+  if (!h.isEmpty()) {
+    painter.fillRect(QRect(0, h.top(), width() - (v.isEmpty() ? 0 : kBarThickness), h.height()), track);
+    painter.fillRect(h.adjusted(1, 2, -1, -1), thumb);
+  }
+  if (!v.isEmpty()) {
+    painter.fillRect(QRect(v.left(), 0, v.width(), height() - (h.isEmpty() ? 0 : kBarThickness)), track);
+    painter.fillRect(v.adjusted(2, 1, -1, -1), thumb);
+  }
+  painter.restore();
 }
 
 void RasterView::paintGlass(QPainter &painter) {
@@ -650,6 +732,8 @@ void RasterView::mousePressEvent(QMouseEvent *event) {
   const QPointF c = toClient(px);
   pressed_ = true;
   doublePress_ = false;
+  panDragging_ = false;
+  panCandidate_ = false;
   Q_EMIT mouseDown(buttonCodeFromQt(event->button()), shiftMaskFromQt(event->modifiers()), c.x(), c.y());
   // The handler may have switched the rubber band on: this press then starts it.
   if (rubberBandOn_) {
@@ -657,6 +741,9 @@ void RasterView::mousePressEvent(QMouseEvent *event) {
     bandStartPx_ = bandEndPx_ = px;
     band_ = QRectF(c, QSizeF(0, 0));
     update();
+  } else if (event->button() == Qt::LeftButton && !magnifierOn_ && hasBitmap()) {
+    panCandidate_ = true;
+    panStartPx_ = panLastPx_ = px;
   }
   event->accept();
 }
@@ -669,6 +756,17 @@ void RasterView::mouseMoveEvent(QMouseEvent *event) {
     const QPointF a = toClient(bandStartPx_), b = toClient(bandEndPx_);
     band_ = QRectF(a.x(), a.y(), b.x() - a.x(), b.y() - a.y());
     update(before | QRectF(bandStartPx_, bandEndPx_).normalized().toAlignedRect().adjusted(-2, -2, 2, 2));
+  }
+  if (panCandidate_ && (event->buttons() & Qt::LeftButton) && !bandDragging_ && !magnifierOn_) {
+    if (!panDragging_ && (px - panStartPx_).manhattanLength() >= QApplication::startDragDistance()) {
+      panDragging_ = true;
+      applyCursor();
+    }
+    if (panDragging_) {
+      const QPointF delta = px - panLastPx_;
+      panLastPx_ = px;
+      if (!delta.isNull()) Q_EMIT panned(delta.x() * unitsPerPixelX(), delta.y() * unitsPerPixelY());
+    }
   }
   if (magnifierOn_) {
     const QRect before = glassRect();
@@ -691,7 +789,12 @@ void RasterView::mouseReleaseEvent(QMouseEvent *event) {
     update();
     Q_EMIT rubberBandFinished();
   }
-  const bool wasClick = pressed_ && !doublePress_ && rect().contains(px.toPoint());
+  // A drag that panned the picture is no click.
+  const bool wasClick = pressed_ && !doublePress_ && !panDragging_ && rect().contains(px.toPoint());
+  const bool panned = panDragging_;
+  panDragging_ = false;
+  panCandidate_ = false;
+  if (panned) applyCursor();
   pressed_ = false;
   doublePress_ = false;
   Q_EMIT mouseUp(buttonCodeFromQt(event->button()), shiftMaskFromQt(event->modifiers()), c.x(), c.y());
@@ -713,7 +816,15 @@ void RasterView::keyPressEvent(QKeyEvent *event) {
   event->accept();
 }
 
-void RasterView::wheelEvent(QWheelEvent *event) { event->accept(); }
+void RasterView::wheelEvent(QWheelEvent *event) {
+  // Ctrl + wheel zooms; the owner takes it instead of its plain wheel action (the hooks on this window
+  // see the turn after this handler).
+  if ((event->modifiers() & Qt::ControlModifier) && event->angleDelta().y() != 0) {
+    const QPointF c = toClient(event->position());
+    Q_EMIT zoomWheel(event->angleDelta().y(), c.x(), c.y());
+  }
+  event->accept();
+}
 
 void RasterView::enterEvent(QEnterEvent *event) {
   if (magnifierOn_) {

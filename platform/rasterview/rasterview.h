@@ -215,6 +215,17 @@ class RasterView : public QWidget {
   const raster::DisplayOptions &displayOptions() const { return display_; }
   void setDisplayOptions(const raster::DisplayOptions &display) { display_ = display; }
 
+  // ---- Panning ----
+  // A drag with the left button (not while the rubber band or the magnifier runs) is a pan: once the
+  // pointer has moved the platform's drag distance, `panned` reports each movement (client units,
+  // the direction the picture follows) and the release is no click. The owner moves the destination
+  // rectangle; where it is larger than the window, the view draws position bars along its bottom
+  // and right edges.
+  bool panDragging() const { return panDragging_; }
+  // The position bars drawn now, in widget pixels (empty when the picture fits that way).
+  QRect horizontalPositionBar() const;
+  QRect verticalPositionBar() const;
+
   // Number of paint events handled (for tests and benchmarks).
   int paintCount() const { return paintCount_; }
   // Reduced copies of the bitmap built so far (1 = the bitmap alone), and whether more are being
@@ -244,6 +255,10 @@ class RasterView : public QWidget {
   void mouseDown(int button, int shift, double x, double y);
   void mouseUp(int button, int shift, double x, double y);
   void rubberBandFinished();
+  // A pan drag moved by (dx, dy) client units.
+  void panned(double dx, double dy);
+  // The wheel turned with Ctrl held, at a point of the view (client units): zoom about it.
+  void zoomWheel(int delta, double x, double y);
 
  protected:
   void paintEvent(QPaintEvent *event) override;
@@ -253,6 +268,7 @@ class RasterView : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
   void wheelEvent(QWheelEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
   void enterEvent(QEnterEvent *event) override;
   void leaveEvent(QEvent *event) override;
 
@@ -264,6 +280,9 @@ class RasterView : public QWidget {
   QRectF sourcePixels() const;
   void paintBitmap(QPainter &painter, const QRectF &target, const QRect &clip);
   void paintGlass(QPainter &painter);
+  void paintPositionBars(QPainter &painter);
+  bool pannable() const;  // the picture is larger than the view in at least one direction
+  bool wantsHand() const;  // the default pointer over a picture that can be dragged
   void applyCursor();
   QPoint parentOrigin() const;
   void bitmapChanged();
@@ -321,6 +340,11 @@ class RasterView : public QWidget {
   bool animation_ = false;
   bool animationLoop_ = false;
   bool pressed_ = false;
+  bool panCandidate_ = false;  // the left button went down where a drag pans
+  bool panDragging_ = false;
+  bool handCursor_ = false;  // the pointer shows the hand of a picture that can be dragged
+  QPointF panStartPx_;
+  QPointF panLastPx_;
   bool doublePress_ = false;
   int paintCount_ = 0;
 };

@@ -1,6 +1,7 @@
 // The viewer window driven offscreen with lists of real files.
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -85,6 +86,18 @@ TEST_F(Viewer, PageToolsForOneAndThreePages) {
   EXPECT_FALSE(tool("toolPagePrev")->enabled());
   EXPECT_FALSE(tool("toolGotoPage")->enabled());
   EXPECT_EQ(tool("toolPageNumber")->caption(), "1/1");
+  // The popup's and the menu's page commands are never disabled: on one page they do nothing (no
+  // reload, no Go to Page dialog — the default answerer fails on one) and the tools stay disabled.
+  {
+    QSignalSpy opens(v->pb1(), &ctlPicBox::BeforeFileOpen);
+    for (const char *band : {"bandPopup", "bandView"})
+      for (const char *t : {"toolPageNext", "toolPagePrev", "toolPageNext", "toolGotoPage"}) v->RunTool(band, t);
+    EXPECT_EQ(opens.count(), 0);
+    EXPECT_EQ(v->PageCurrent(), 1);
+    EXPECT_FALSE(tool("toolPageNext")->enabled());
+    EXPECT_FALSE(tool("toolPagePrev")->enabled());
+    EXPECT_EQ(tool("toolPageNumber")->caption(), "1/1");
+  }
 
   v->FileOpenSelected(2);
   EXPECT_EQ(v->PageTotal(), 3);
@@ -103,8 +116,11 @@ TEST_F(Viewer, PageToolsForOneAndThreePages) {
   EXPECT_TRUE(tool("toolPageNext")->enabled());
   // The menu's instance is not disabled at the end; a step from it stays in range.
   v->RunTool("bandView", "toolPageNext");
+  QSignalSpy opens(v->pb1(), &ctlPicBox::BeforeFileOpen);
   v->RunTool("bandView", "toolPageNext");
   EXPECT_EQ(v->PageCurrent(), 3);
+  EXPECT_EQ(opens.count(), 0);  // already on the last page: no reload
+  EXPECT_FALSE(tool("toolPageNext")->enabled());
 }
 
 TEST_F(Viewer, GoToPageMessages) {
@@ -152,20 +168,63 @@ TEST_F(Viewer, StatusBarSummary) {
 
 TEST_F(Viewer, SnapsAroundTinyAndHugeImages) {
   v->GetFileLists(listOf({"multipage.tiff", "g4-multi.tiff"}));
-  v->FileOpenSelected(1);  // 10 × 10 pixels: the smallest window, centred
+  v->FileOpenSelected(1);  // 10 × 10 pixels: the smallest window, centred in the work area
   const QRectF wa = v->WorkArea();
   QRectF g = outerGeometryTwips(v);
   const QSizeF minSize = v->MinWindowSize();
   ASSERT_GT(minSize.width(), 800);
-  EXPECT_NEAR(g.width(), minSize.width(), 30);
+  // No wider than the work area (the toolbar of the tests' 800-pixel screen is wider than that).
+  EXPECT_NEAR(g.width(), std::min(minSize.width(), wa.width()), 30);
   EXPECT_NEAR(g.height(), minSize.height(), 30);
-  EXPECT_NEAR(g.left(), (wa.width() - g.width()) / 2, 30);
-  EXPECT_NEAR(g.top(), (wa.height() - g.height()) / 2, 30);
+  EXPECT_NEAR(g.left(), wa.left() + (wa.width() - g.width()) / 2, 30);
+  EXPECT_NEAR(g.top(), wa.top() + (wa.height() - g.height()) / 2, 30);
 
   v->FileOpenSelected(2);  // 3307 × 4677 pixels: larger than the work area
   g = outerGeometryTwips(v);
   EXPECT_NEAR(g.height(), wa.height(), 30);
   EXPECT_NEAR(g.top(), wa.top(), 30);
+}
+
+TEST_F(Viewer, SmallPicturesShowEveryToolAndKeepOneWindowSize) {
+  // 128 x 128 pictures: far narrower than the toolbar.
+  v->GetFileLists(listOf({"hopper.png", "hopper.bmp", "hopper.gif", "flower2.jpg"}));
+  v->FileOpenSelected(1);
+  const QRect first = v->frameGeometry();
+  // Every tool is in the window, unless the toolbar is wider than the screen (the offscreen screen
+  // of the tests is 800 pixels wide): then the window takes the work area's width, and no more.
+  const QRectF wa = v->WorkArea();
+  const QRectF g = outerGeometryTwips(v);
+  EXPECT_GE(g.left(), wa.left() - 15);
+  EXPECT_LE(g.right(), wa.right() + 15);
+  QWidget *client = v->centralWidget();
+  if (g.width() < wa.width() - 15) {
+    for (bands::Tool *t : v->ab1()->band("bandToolbar")->tools()) {
+      QWidget *w = t->widget();
+      if (!w || !w->isVisibleTo(v)) continue;
+      const QRect r(w->mapTo(client, QPoint(0, 0)), w->size());
+      EXPECT_LE(r.right(), client->width() - 1) << t->name().toStdString() << " is cut off";
+    }
+  }
+  // One size for one picture size: stepping and opening again give the very same window.
+  for (int item : {2, 3, 1, 1, 3}) {
+    v->FileOpenSelected(item);
+    EXPECT_EQ(v->frameGeometry(), first) << item;
+  }
+  // A wider picture (300 x 225) that still fits within the minimum width gets the same width.
+  v->FileOpenSelected(4);
+  EXPECT_EQ(v->frameGeometry().width(), first.width());
+}
+
+TEST_F(Viewer, ZoomToolsPutThePointerBackOnTheClickedTool) {
+  v->GetFileLists(listOf({"hopper.png"}));
+  v->FileOpenSelected(1);
+  for (const char *name : {"toolZoomInAtToolbar", "toolZoomOutAtToolbar", "toolZoomInAtToolbar"}) {
+    QCursor::setPos(v->screen(), QPoint(3, 3));
+    v->RunTool("bandToolbar", name);
+    QWidget *w = tool(name)->widget();
+    ASSERT_TRUE(w && w->isVisible()) << name;
+    EXPECT_EQ(QCursor::pos(), w->mapToGlobal(w->rect().center())) << name;
+  }
 }
 
 TEST_F(Viewer, KeysAndWheelStep) {
