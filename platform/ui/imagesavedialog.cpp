@@ -1,4 +1,5 @@
 #include "platform/ui/imagesavedialog.h"
+#include "platform/ui/placed.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -96,11 +97,12 @@ std::optional<ImageSaveChoice> imageSaveDialog(const ImageSaveDialogRequest &req
     return normalised(request, proposed, a.files.front(), a.filterIndex, a.bitsPerPixel, a.quality, a.page);
   }
 
-  QFileDialog dialog(request.owner,
+  Placed<QFileDialog> dialog(request.owner,
                      request.title.isEmpty() ? QGuiApplication::applicationDisplayName() : request.title,
                      request.folder);
   // Qt's own dialog, so that the choices can sit below the file list.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
+  readableFileColumns(dialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   QStringList filters;

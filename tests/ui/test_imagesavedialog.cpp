@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -131,4 +135,43 @@ TEST(ImageSaveDialog, RealDialogOffersTheDepthsOfTheChosenType) {
   EXPECT_EQ(choice->formatIndex, 1);
   EXPECT_EQ(choice->bitsPerPixel, 8);
   EXPECT_EQ(choice->fileName, dir.filePath(QStringLiteral("chosen.png")));
+}
+
+// The Save As dialog's details: the size, type and date of each file are read whole (Qt's own
+// columns, sized to sample texts without the cell's padding, cut them).
+TEST(ImageSaveDialog, RealDialogShowsSizesTypesAndDatesWhole) {
+  testutil::RealDialogs real;
+  QTemporaryDir dir;
+  for (const auto &[name, bytes] : {std::pair{"large.jpg", 1560000}, {"small.jpg", 999}}) {
+    QFile f(dir.filePath(QString::fromLatin1(name)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(bytes, 'x'));
+  }
+  QStringList cut;
+  bool listed = false;
+  QTimer::singleShot(0, [&] {
+    auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+    auto *tree = dialog ? dialog->findChild<QTreeView *>(QStringLiteral("treeView")) : nullptr;
+    if (!tree) {
+      ADD_FAILURE() << "no detail view";
+      if (dialog) dialog->reject();
+      return;
+    }
+    dialog->setViewMode(QFileDialog::Detail);
+    QElapsedTimer wait;
+    wait.start();
+    while (tree->model()->rowCount(tree->rootIndex()) < 2 && wait.elapsed() < 5000) QTest::qWait(20);
+    listed = tree->model()->rowCount(tree->rootIndex()) == 2;
+    for (int column = 0; column < 4; ++column)
+      if (tree->header()->sectionSize(column) < static_cast<QAbstractItemView *>(tree)->sizeHintForColumn(column))
+        cut << QStringLiteral("%1: %2 < %3").arg(column).arg(tree->header()->sectionSize(column)).arg(static_cast<QAbstractItemView *>(tree)->sizeHintForColumn(column));
+    dialog->reject();
+  });
+  ImageSaveDialogRequest r;
+  r.folder = dir.path();
+  r.fileName = QStringLiteral("a.jpg");
+  r.formats = formats();
+  EXPECT_FALSE(imageSaveDialog(r));
+  EXPECT_TRUE(listed);
+  EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
 }
