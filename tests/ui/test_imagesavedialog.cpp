@@ -137,15 +137,16 @@ TEST(ImageSaveDialog, RealDialogOffersTheDepthsOfTheChosenType) {
   EXPECT_EQ(choice->fileName, dir.filePath(QStringLiteral("chosen.png")));
 }
 
-// The Save As dialog's details: the size, type and date of each file are read whole (Qt's own
-// columns, sized to sample texts without the cell's padding, cut them).
+// The Save As dialog's details: the size, type and date of each file are read whole, without
+// scrolling sideways (Qt's own dialog opens too narrow for its columns: the dates lay beyond the
+// right edge).
 TEST(ImageSaveDialog, RealDialogShowsSizesTypesAndDatesWhole) {
   testutil::RealDialogs real;
   QTemporaryDir dir;
-  for (const auto &[name, bytes] : {std::pair{"large.jpg", 1560000}, {"small.jpg", 999}}) {
+  for (const auto &[name, bytes] : {std::pair{"large.jpg", 129456789LL}, {"small.jpg", 999LL}}) {
     QFile f(dir.filePath(QString::fromLatin1(name)));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray(bytes, 'x'));
+    ASSERT_TRUE(f.resize(bytes));  // sparse: the size is what is listed
   }
   QStringList cut;
   bool listed = false;
@@ -165,6 +166,8 @@ TEST(ImageSaveDialog, RealDialogShowsSizesTypesAndDatesWhole) {
     for (int column = 0; column < 4; ++column)
       if (tree->header()->sectionSize(column) < static_cast<QAbstractItemView *>(tree)->sizeHintForColumn(column))
         cut << QStringLiteral("%1: %2 < %3").arg(column).arg(tree->header()->sectionSize(column)).arg(static_cast<QAbstractItemView *>(tree)->sizeHintForColumn(column));
+    if (tree->header()->length() > tree->viewport()->width())
+      cut << QStringLiteral("columns %1 wide in a view of %2").arg(tree->header()->length()).arg(tree->viewport()->width());
     dialog->reject();
   });
   ImageSaveDialogRequest r;
