@@ -249,7 +249,7 @@ void readableFileColumns(QFileDialog &dialog) {
   // The list's width besides the columns: the side bar, frames, the scroll bar.
   const int around = dialog.sizeHint().width() - tree->sizeHint().width() + tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
   const int width = std::max(dialog.width(), wanted + std::max(0, around));
-  dialog.resize(width, std::max(dialog.height(), width * 3 / 5));
+  dialog.resize(width, std::max({dialog.height(), dialog.sizeHint().height(), width * 3 / 5}));
 }
 
 void placeDialog(QWidget &dialog) {

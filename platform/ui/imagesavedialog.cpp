@@ -102,7 +102,6 @@ std::optional<ImageSaveChoice> imageSaveDialog(const ImageSaveDialogRequest &req
                      request.folder);
   // Qt's own dialog, so that the choices can sit below the file list.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
-  readableFileColumns(dialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   QStringList filters;
@@ -150,6 +149,7 @@ std::optional<ImageSaveChoice> imageSaveDialog(const ImageSaveDialogRequest &req
   QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                    [&](const QString &filter) { showType(int(filters.indexOf(filter))); });
 
+  readableFileColumns(dialog);  // with the choices below the list in place
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return normalised(request, proposed, dialog.selectedFiles().front(), current, bits->currentData().toInt(),
                     quality->value(), page->value());
