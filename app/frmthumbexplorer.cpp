@@ -7,9 +7,11 @@
 #include <QLoggingCategory>
 #include <QScreen>
 #include <QTextBrowser>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/frmautoshowsetting.h"
 #include "app/frmproperty.h"
@@ -122,10 +124,15 @@ frmThumbExplorer::~frmThumbExplorer() = default;
 
 bands::Tool *frmThumbExplorer::toolOf(const QString &band, const QString &tool) const { return ab1_->tool(band, tool); }
 
+void frmThumbExplorer::setCheckedEverywhere(const QString &tool, bool checked) {
+  step([&] {
+    for (bands::Tool *t : ab1_->instances(tool)) t->setChecked(checked);
+  });
+}
+
 void frmThumbExplorer::Load() {
   LoadExplorer();
   show();
-  applyPendingOuterGeometry(this);
 }
 
 void frmThumbExplorer::LoadExplorer() {
@@ -183,18 +190,14 @@ void frmThumbExplorer::LoadExplorer() {
             sb_->setCaptionSub(QString::number(count) + QStringLiteral(" File(s)"));
             sb_->setCaptionMain(QStringLiteral("Browsing [") + mstrCurrentFolder + QStringLiteral("] finished."));
             step([&] { toolOf(kToolbarBand, "toolAutoShow")->setEnabled(count > 0); });
+            // The file the viewer showed last, when its folder was browsed only after the return.
+            if (!mstrSelectAfterBrowse.isEmpty()) selectFile(std::exchange(mstrSelectAfterBrowse, QString()));
           });
   connect(mobjThumb.get(), &clsThumbnailBrowser::Progress, this, [this](int &percent) {
     sb_->setPrgbarPosition(percent);
     sb_->setCaptionSub(QString::number(sb_->PrgbarPosition()) + QStringLiteral("%"));
   });
-  connect(mobjThumb.get(), &clsThumbnailBrowser::ImgListItemSelected, this, [this](int index) {
-    if (!mobjFileLists || mobjFileLists->Count() == 0) return;
-    mlngSelectedIndex = index + 1;
-    EnableItemTools(true);
-    ShowFileInfo();
-    ShowExplorerCaption(0);
-  });
+  connect(mobjThumb.get(), &clsThumbnailBrowser::ImgListItemSelected, this, &frmThumbExplorer::itemSelected);
   connect(mobjThumb.get(), &clsThumbnailBrowser::ImgListDblClick, this, [this] {
     if (mobjFileLists && mobjFileLists->Count() > 0) OpenSelectedInViewer(mlngSelectedIndex);
   });
@@ -235,7 +238,13 @@ void frmThumbExplorer::RestoreExplorerLayout() {
     const double top = number(kLayout, "Top", mWorkArea.top() + 0.1 * mWorkArea.height());
     const double width = number(kLayout, "Width", 0.8 * mWorkArea.width());
     const double height = number(kLayout, "Height", 0.8 * mWorkArea.height());
-    step([&] { setOuterGeometryTwips(this, left, top, width, height); });
+    // The stored place is the window's normal geometry as the window system gives it back (the
+    // client area; the window manager adds its frame around it), so a restore gives back the same
+    // frame. A place off every screen (a damaged value) is moved so that the title bar is on one.
+    step([&] {
+      const double tx = twipsPerPixelX(), ty = twipsPerPixelY();
+      setGeometry(placeTitleBarOnScreen(QRectF(left / tx, top / ty, width / tx, height / ty), this));
+    });
   }
   if (state == 0 || state == 2) {
     mblnFolderVisible = flag("FolderVisible", true);
@@ -262,7 +271,7 @@ void frmThumbExplorer::RestoreExplorerLayout() {
   });
   mblnFolderPaneDeferred = !mblnFolderVisible;
   step([&] {
-    toolOf("bandView", "toolViewFolder")->setChecked(mblnFolderVisible);
+    setCheckedEverywhere(QStringLiteral("toolViewFolder"), mblnFolderVisible);
     toolOf(kToolbarBand, "toolOpenFolderDialog")->setEnabled(!mblnFolderVisible);
     toolOf("bandFile", "toolOpenFolderDialog")->setEnabled(!mblnFolderVisible);
     ab1_->recalcLayout();
@@ -274,10 +283,8 @@ void frmThumbExplorer::RestoreExplorerLayout() {
   SetThumbSize(mintThumbSize, false);
   ApplyThumbSizeMenu(mintThumbSize);
   mblnStatusbarVisible = flag("StatusbarVisible", true);
-  step([&] { toolOf("bandView", "toolViewStatusbar")->setChecked(mblnStatusbarVisible); });
   ShowExplorerStatusbar(mblnStatusbarVisible);
   mblnToolbarVisible = flag("ToolbarVisible", true);
-  step([&] { toolOf("bandView", "toolViewToolbar")->setChecked(mblnToolbarVisible); });
   ShowExplorerToolbar(mblnToolbarVisible);
   step([&] {
     ab1_->recalcLayout();
@@ -306,7 +313,9 @@ void frmThumbExplorer::SaveExplorerLayout() {
   };
   const int32_t state = windowStateCode(this);
   if (state == 0) {
-    const QRectF g = outerGeometryTwips(this);
+    const QRect n = normalGeometry();
+    const QRectF g(pixelsToTwipsX(n.x()), pixelsToTwipsY(n.y()), pixelsToTwipsX(n.width()),
+                   pixelsToTwipsY(n.height()));
     save(kLayout, "WindowState", Variant(state));
     save(kLayout, "Left", Variant(g.left()));
     save(kLayout, "Top", Variant(g.top()));
@@ -376,6 +385,7 @@ void frmThumbExplorer::FirstActivate() {
     if (QWidget *tree = widgetFromHandle(mobjFolderTree->TreeWindowHandle())) {
       tree->setParent(SSSplitter1_);
       SSSplitter1_->layout()->addWidget(tree);
+      if (auto *view = qobject_cast<QTreeWidget *>(tree)) view->viewport()->installEventFilter(this);
     }
     mobjFolderTree->SetTreeVisible(true);
   });
@@ -408,6 +418,8 @@ void frmThumbExplorer::onStartUpTimer() {
 
 void frmThumbExplorer::onCmdTreeStart() {
   mstrCurrentFolder = clsFile().GetPathFromFullPath(gstrCommandFile);
+  mstrSelectAfterBrowse = viewedFile();
+  if (mstrSelectAfterBrowse.isEmpty()) mstrSelectAfterBrowse = gstrCommandFile;
   step([&] {
     if (mobjFolderTree) mobjFolderTree->SelectFolder(mstrCurrentFolder);
   });
@@ -459,7 +471,7 @@ void frmThumbExplorer::ShowFolderPane() {
     }
   });
   step([&] {
-    toolOf("bandView", "toolViewFolder")->setChecked(true);
+    setCheckedEverywhere(QStringLiteral("toolViewFolder"), true);
     toolOf(kToolbarBand, "toolOpenFolderDialog")->setEnabled(false);
     toolOf("bandFile", "toolOpenFolderDialog")->setEnabled(false);
     ab1_->recalcLayout();
@@ -470,7 +482,7 @@ void frmThumbExplorer::HideFolderPane() {
   step([&] { sp_->setLeftOrTopPaneVisible(false); });
   mblnFolderVisible = false;
   step([&] {
-    toolOf("bandView", "toolViewFolder")->setChecked(false);
+    setCheckedEverywhere(QStringLiteral("toolViewFolder"), false);
     toolOf(kToolbarBand, "toolOpenFolderDialog")->setEnabled(true);
     toolOf("bandFile", "toolOpenFolderDialog")->setEnabled(true);
     ab1_->recalcLayout();
@@ -480,6 +492,7 @@ void frmThumbExplorer::HideFolderPane() {
 void frmThumbExplorer::ShowExplorerToolbar(bool flag) {
   step([&] { ab1_->band(kToolbarBand)->setVisible(flag); });
   mblnToolbarVisible = flag;
+  setCheckedEverywhere(QStringLiteral("toolViewToolbar"), flag);
   step([&] { ab1_->recalcLayout(); });
   ArrangeExplorer();
 }
@@ -487,6 +500,7 @@ void frmThumbExplorer::ShowExplorerToolbar(bool flag) {
 void frmThumbExplorer::ShowExplorerStatusbar(bool flag) {
   sb_->setVisible(flag);
   mblnStatusbarVisible = flag;
+  setCheckedEverywhere(QStringLiteral("toolViewStatusbar"), flag);
   ArrangeExplorer();
 }
 
@@ -511,6 +525,9 @@ void frmThumbExplorer::startBrowse(const QString &folder) {
 }
 
 void frmThumbExplorer::FolderTreeNodeSelect(const QString &strPath) {
+  // Disabling the tree hands the keyboard focus on to the next control (the size combo); it goes
+  // back where the user had it when the browse is over.
+  const QPointer<QWidget> focus = QApplication::focusWidget();
   step([&] { mobjFolderTree->SetTreeEnabled(false); });
   if (!strPath.isEmpty()) {
     step([&] {
@@ -540,6 +557,11 @@ void frmThumbExplorer::FolderTreeNodeSelect(const QString &strPath) {
   step([&] {
     if (mobjFolderTree) mobjFolderTree->SetTreeEnabled(true);
   });
+  if (focus && focus->isEnabled() && focus->isVisible() && QApplication::focusWidget() != focus)
+    focus->setFocus(Qt::OtherFocusReason);
+  // The selected folder fully in view: the tree was selected before the panes took their final
+  // sizes, which could leave it half hidden at the bottom edge.
+  showTreeSelection();
 }
 
 std::shared_ptr<clsFileList> frmThumbExplorer::FileListSelectedItem() const {
@@ -683,12 +705,6 @@ void frmThumbExplorer::buildCommands() {
   CommandTable &c = mCommands;
   // Commands on the selected thumbnail: menu and popup instances stay enabled, so these check.
   const auto hasSelection = [this] { return FileListSelectedItem() != nullptr; };
-  const auto toggle = [](std::function<void(bool)> apply) {
-    return [apply](bands::Tool *tool) {
-      tool->setChecked(!tool->checked());
-      apply(tool->checked());
-    };
-  };
 
   // Files.
   c.add("toolOpenImageFile", [this](bands::Tool *) {
@@ -725,7 +741,9 @@ void frmThumbExplorer::buildCommands() {
       mobjFolderTree->RefreshTree();
     }
   });
-  c.add("toolViewFolder", toggle([this](bool on) { on ? ShowFolderPane() : HideFolderPane(); }));
+  // The layout switches flip what is shown (the same tool sits unchecked in one band and checked
+  // in another only if the marks were wrong); every instance then shows the new state.
+  c.add("toolViewFolder", [this](bands::Tool *) { mblnFolderVisible ? HideFolderPane() : ShowFolderPane(); });
   c.add("toolFolderRefresh", [this](bands::Tool *) {
     if (mobjFolderTree) mobjFolderTree->RefreshTree();
   });
@@ -757,8 +775,8 @@ void frmThumbExplorer::buildCommands() {
   c.add("toolThumbColorCombo", {});
 
   // Layout.
-  c.add("toolViewToolbar", toggle([this](bool on) { ShowExplorerToolbar(on); }));
-  c.add("toolViewStatusbar", toggle([this](bool on) { ShowExplorerStatusbar(on); }));
+  c.add("toolViewToolbar", [this](bands::Tool *) { ShowExplorerToolbar(!mblnToolbarVisible); });
+  c.add("toolViewStatusbar", [this](bands::Tool *) { ShowExplorerStatusbar(!mblnStatusbarVisible); });
 
   // Options.
   for (const OptionEntry &e : optionEntries()) c.add(e.tool, [this](bands::Tool *t) { toggleOption(*ab1_, t); });
@@ -785,7 +803,69 @@ void frmThumbExplorer::OpenInViewer(const std::shared_ptr<clsFileLists> &list, i
   viewer.FileOpenSelected(itemSelected);
 }
 
+void frmThumbExplorer::itemSelected(int index) {
+  if (!mobjFileLists || mobjFileLists->Count() == 0) return;
+  mlngSelectedIndex = index + 1;
+  EnableItemTools(true);
+  ShowFileInfo();
+  ShowExplorerCaption(0);
+}
+
+bool frmThumbExplorer::selectFile(const QString &file) {
+  if (file.isEmpty() || !mobjFileLists || !mobjThumb) return false;
+  const int32_t count = mobjFileLists->Count();
+  for (int32_t i = 1; i <= count; ++i) {
+    bool same = false;
+    step([&] { same = mobjFileLists->Item(Variant(i))->FileName == file; });
+    if (!same) continue;
+    step([&] { mobjThumb->ImgListSelectItem(i - 1); });
+    itemSelected(i - 1);
+    return true;
+  }
+  return false;
+}
+
+void frmThumbExplorer::showTreeSelection(bool onlyWhenCut) {
+  step([&] {
+    if (!mobjFolderTree) return;
+    auto *tree = qobject_cast<QTreeWidget *>(widgetFromHandle(mobjFolderTree->TreeWindowHandle()));
+    if (!tree || !tree->currentItem()) return;
+    if (onlyWhenCut) {
+      const QRect item = tree->visualItemRect(tree->currentItem());
+      const QRect view = tree->viewport()->rect();
+      if (!item.intersects(view) || view.contains(item)) return;
+    }
+    tree->scrollToItem(tree->currentItem());
+  });
+}
+
+bool frmThumbExplorer::eventFilter(QObject *watched, QEvent *event) {
+  // The tree's selection was scrolled into view before the panes took their final sizes (the
+  // splitter lays them out later): a resize that leaves it cut at an edge brings it wholly into
+  // view again, once the tree has laid itself out for the new size.
+  if (event->type() == QEvent::Resize && mobjFolderTree) {
+    auto *tree = qobject_cast<QTreeWidget *>(widgetFromHandle(mobjFolderTree->TreeWindowHandle()));
+    if (tree && watched == tree->viewport()) QTimer::singleShot(0, this, [this] { showTreeSelection(true); });
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+QString frmThumbExplorer::viewedFile() const {
+  QString viewed;
+  if (!isViewerLoaded()) return viewed;
+  const frmImageViewer &viewer = ImageViewer();
+  step([&] {
+    const auto &list = viewer.FileLists();
+    if (list && viewer.ItemSelected() >= 1 && viewer.ItemSelected() <= list->Count())
+      viewed = list->Item(Variant(viewer.ItemSelected()))->FileName;
+  });
+  return viewed;
+}
+
 void frmThumbExplorer::ExitRasterViewerAction() {
+  // The file the viewer showed last is selected here and scrolled into view; one of a folder not
+  // browsed yet is selected when its browse finishes.
+  const QString viewed = viewedFile();
   if (isViewerLoaded()) {
     frmImageViewer &viewer = ImageViewer();
     viewer.hide();
@@ -794,6 +874,7 @@ void frmThumbExplorer::ExitRasterViewerAction() {
   show();
   activateWindow();
   setFocus();
+  if (!selectFile(viewed)) mstrSelectAfterBrowse = viewed;
 }
 
 void frmThumbExplorer::closeEvent(QCloseEvent *event) {

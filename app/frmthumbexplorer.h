@@ -107,6 +107,7 @@ class frmThumbExplorer : public QMainWindow {
   void closeEvent(QCloseEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   void showEvent(QShowEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
   void FirstActivate();
@@ -122,6 +123,17 @@ class frmThumbExplorer : public QMainWindow {
   void openInViewerWithView(bool entireScreen);
   void startSlideView();
   bands::Tool *toolOf(const QString &band, const QString &tool) const;
+  // A thumbnail became the selection (0-based): tools, status bar and caption follow it.
+  void itemSelected(int index);
+  // Selects the thumbnail of a file (and scrolls it into view); false when it is not in the list.
+  bool selectFile(const QString &file);
+  // The file the viewer shows (or showed last); empty when it has none.
+  QString viewedFile() const;
+  // Scrolls the folder tree so that its selected folder is wholly in view (onlyWhenCut: only when
+  // it is partly in view, cut at an edge).
+  void showTreeSelection(bool onlyWhenCut = false);
+  // Checks or unchecks a tool in every band that holds it.
+  void setCheckedEverywhere(const QString &tool, bool checked);
 
   QWidget *client_ = nullptr;
   QWidget *picToolbar_ = nullptr;
@@ -143,6 +155,7 @@ class frmThumbExplorer : public QMainWindow {
   int32_t mlngSelectedIndex = 0;
   int mintBrowseCount = 0;
   QString mstrCurrentFolder;
+  QString mstrSelectAfterBrowse;  // the file to select when the coming browse finishes
   bool mblnFolderVisible = true;
   double msngFolderWidth = 25;
   bool mblnFolderPaneDeferred = false;

@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
-#include <QVariant>
 #include <QWindow>
 #include <cmath>
 
@@ -11,10 +10,6 @@
 #include "platform/win/metrics.h"
 
 namespace ombrix {
-
-namespace {
-const char *const kPendingOuter = "ombrixPendingOuterGeometry";
-}  // namespace
 
 QRectF outerGeometryTwips(const QWidget *window) {
   const QRect outer = window->frameGeometry();
@@ -30,18 +25,6 @@ void setOuterGeometryTwips(QWidget *window, double left, double top, double widt
   const int extraH = frame.height() - client.height();
   window->move(twipsToPixelsX(left), twipsToPixelsY(top));
   window->resize(std::max(1, twipsToPixelsX(width) - extraW), std::max(1, twipsToPixelsY(height) - extraH));
-  // The frame of a window that has never been shown is not known yet: apply again after showing.
-  if (!window->isVisible()) window->setProperty(kPendingOuter, QRectF(left, top, width, height));
-  else window->setProperty(kPendingOuter, QVariant());
-}
-
-void applyPendingOuterGeometry(QWidget *window) {
-  const QVariant pending = window->property(kPendingOuter);
-  if (!pending.isValid() || !window->isVisible()) return;
-  window->setProperty(kPendingOuter, QVariant());
-  if (windowStateCode(window) != 0) return;
-  const QRectF r = pending.toRectF();
-  setOuterGeometryTwips(window, r.left(), r.top(), r.width(), r.height());
 }
 
 int32_t windowStateCode(const QWidget *window) {

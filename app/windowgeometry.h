@@ -10,10 +10,10 @@ namespace ombrix {
 
 // Outer (frame) rectangle of a window in twips.
 QRectF outerGeometryTwips(const QWidget *window);
-// Moves and sizes a window so that its outer rectangle is the given one in twips.
+// Moves and sizes a window so that its outer rectangle is the given one in twips (a window that
+// has not been shown yet has no frame to allow for). Stored places use the normal geometry
+// instead (QWidget::normalGeometry, placed with placeTitleBarOnScreen).
 void setOuterGeometryTwips(QWidget *window, double left, double top, double width, double height);
-// Re-applies the outer geometry last set while the window was hidden, once its frame is known.
-void applyPendingOuterGeometry(QWidget *window);
 // Window state as stored: 0 normal, 1 minimized, 2 maximized (or full screen).
 int32_t windowStateCode(const QWidget *window);
 void applyWindowStateCode(QWidget *window, int32_t code);

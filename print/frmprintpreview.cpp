@@ -345,8 +345,10 @@ void frmPrintPreview::LoadSettings() {
       };
       const PlacementTwips p = previewPlacement(wl, wt, ww, wh, stored("Left"), stored("Top"),
                                                 stored("Width"), stored("Height"), tx, ty);
-      resize(int(p.width / tx), int(p.height / ty));
-      move(int(p.left / tx), int(p.top / ty));
+      // The stored place is the client area (what SaveSettings writes), so it is restored as
+      // such: a move() would place the frame there and the window would creep down by its title
+      // bar each time. A place off every screen is moved so that the title bar is on one.
+      setGeometry(placeTitleBarOnScreen(QRectF(p.left / tx, p.top / ty, p.width / tx, p.height / ty), this));
     } else {
       setWindowState(Qt::WindowMaximized);
     }

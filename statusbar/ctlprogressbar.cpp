@@ -131,11 +131,16 @@ void ctlProgressBar::sendRange() {
   PBRange range;
   const LResult high = SendMessage(child_, PBM_GETRANGE, 0, reinterpret_cast<LParam>(&range));
   const LResult low = SendMessage(child_, PBM_GETRANGE, 1, reinterpret_cast<LParam>(&range));
-  if (high == max_ && low == min_) return;
-  // An older control without 32-bit ranges: the low 16 bits of each limit.
-  const uint32_t packed =
-      (static_cast<uint32_t>(min_) & 0xFFFFu) | ((static_cast<uint32_t>(max_) & 0xFFFFu) << 16);
-  SendMessage(child_, PBM_SETRANGE, 0, static_cast<LParam>(static_cast<int32_t>(packed)));
+  if (high != max_ || low != min_) {
+    // An older control without 32-bit ranges: the low 16 bits of each limit.
+    const uint32_t packed =
+        (static_cast<uint32_t>(min_) & 0xFFFFu) | ((static_cast<uint32_t>(max_) & 0xFFFFu) << 16);
+    SendMessage(child_, PBM_SETRANGE, 0, static_cast<LParam>(static_cast<int32_t>(packed)));
+  }
+  // The child clamps its position into each range it gets: under the range at creation (1..100) a
+  // Position of 0 became 1, which a later range of 0..100 would keep as a chunk of bar. It shows
+  // the control's Position again, as far as the new range allows.
+  SendMessage(child_, PBM_SETPOS, position_, 0);
 }
 
 LParam ctlProgressBar::translated(ColorRef color) const {

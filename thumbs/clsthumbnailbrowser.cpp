@@ -66,6 +66,11 @@ void clsThumbnailBrowser::ImgListSetFocus() {
   form()->ldImgList->setFocus();
 }
 
+void clsThumbnailBrowser::ImgListSelectItem(int nIndex) {
+  form()->ldImgList->setSelectedIndex(nIndex);
+  form()->ldImgList->ensureVisible(nIndex);
+}
+
 void clsThumbnailBrowser::StartBrowse(QString strSelectedDir) {
   form()->StartBrowse(strSelectedDir);
 }

@@ -8,6 +8,8 @@
 //   RefreshForm()                   repaints the window
 //   WindowHandle() → int32_t        the window's handle, for embedding it in a host window
 //   ImgListSetFocus()               gives the keyboard focus to the grid
+//   ImgListSelectItem(nIndex)       selects a thumbnail (0-based) and scrolls it into view, raising
+//                                   no event (the caller knows what it selected)
 //   StartBrowse(strSelectedDir)     browses a folder:
 //       - while a browse runs (a call from an event handler) the call is ignored, not queued;
 //       - "" removes every thumbnail and empties the records last handed out with BrowseFinished
@@ -63,6 +65,7 @@ class clsThumbnailBrowser : public thumbs::BrowserEvents {
   void RefreshForm();
   ombrix::WindowHandle WindowHandle();
   void ImgListSetFocus();
+  void ImgListSelectItem(int nIndex);
   void StartBrowse(QString strSelectedDir);
   bool EnsureVisibleItem();
   void setEnsureVisibleItem(bool value);

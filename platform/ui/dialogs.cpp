@@ -1,9 +1,16 @@
 #include "platform/ui/dialogs.h"
+#include "platform/ui/placed.h"
 
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QDateTime>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLocale>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTreeView>
 #include <QCheckBox>
 #include <QFontDialog>
 #include <QGroupBox>
@@ -57,15 +64,24 @@ QMessageBox::StandardButton standardButton(int32_t result) {
 
 DialogAnswer ask(const DialogRequest &request) { return currentAnswerer()(request); }
 
-// Places a dialog in the middle of its screen (the owner's, else the primary one); a dialog moved
-// before it is shown keeps that place instead of being centred over its owner.
+// The owner's window when it is on a screen for the user to see, else nullptr.
+QWidget *shownOwner(QWidget *owner) {
+  QWidget *window = owner ? owner->window() : nullptr;
+  if (!window || !window->isVisible() || window->isMinimized()) return nullptr;
+  return QGuiApplication::screenAt(window->frameGeometry().center()) ? window : nullptr;
+}
+
+QRect workAreaFor(QWidget *owner) {
+  QScreen *screen = owner ? QGuiApplication::screenAt(owner->frameGeometry().center()) : nullptr;
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
+// Places a dialog in the middle of its screen's work area (the owner's, else the primary one).
 void centerOnScreen(QDialog &dialog, QWidget *owner) {
-  QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return;
   dialog.adjustSize();
-  const QRect desk = screen->geometry();
-  dialog.move(desk.x() + std::abs(desk.width() - dialog.width()) / 2,
-              desk.y() + std::abs(desk.height() - dialog.height()) / 2);
+  const QRect area = workAreaFor(shownOwner(owner));
+  if (!area.isEmpty()) dialog.move(centredDialogPlace(dialog.size(), QRect(), area));
 }
 
 QIcon colorSwatch(const QColor &color) {
@@ -201,6 +217,48 @@ DialogAnswer ScriptedAnswerer::answer(const DialogRequest &request) {
   return script_.takeFirst();
 }
 
+QPoint centredDialogPlace(const QSize &size, const QRect &owner, const QRect &workArea) {
+  const QRect around = owner.isEmpty() ? workArea : owner;
+  const QPoint centre = around.center();
+  int x = centre.x() - (size.width() - 1) / 2;
+  int y = centre.y() - (size.height() - 1) / 2;
+  if (!workArea.isEmpty()) {
+    x = std::max(workArea.left(), std::min(x, workArea.right() + 1 - size.width()));
+    y = std::max(workArea.top(), std::min(y, workArea.bottom() + 1 - size.height()));
+  }
+  return QPoint(x, y);
+}
+
+void readableFileColumns(QFileDialog &dialog) {
+  auto *tree = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+  if (!tree) return;
+  const QFontMetrics fm(tree->font());
+  // The cell's padding on both sides, the way the view's style draws an item.
+  QStyleOptionViewItem option;
+  option.initFrom(tree);
+  const int padding = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, &option, tree) + 1) + fm.averageCharWidth() * 2;
+  const QString dateSample = QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(22, 58, 59)), QLocale::ShortFormat);
+  const QStringList samples{QString(), QStringLiteral("1023.99 MiB"), QStringLiteral("Portable Network Graphics"), dateSample};
+  QHeaderView *header = tree->header();
+  for (int column = 1; column < samples.size() && column < header->count(); ++column)
+    header->resizeSection(column, std::max(header->sectionSize(column), fm.horizontalAdvance(samples[column]) + padding));
+  header->resizeSection(0, std::max(header->sectionSize(0), fm.horizontalAdvance(QString(28, QLatin1Char('w')))));
+  int wanted = 0;
+  for (int column = 0; column < header->count(); ++column)
+    if (!header->isSectionHidden(column)) wanted += header->sectionSize(column);
+  // The list's width besides the columns: the side bar, frames, the scroll bar.
+  const int around = dialog.sizeHint().width() - tree->sizeHint().width() + tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
+  const int width = std::max(dialog.width(), wanted + std::max(0, around));
+  dialog.resize(width, std::max({dialog.height(), dialog.sizeHint().height(), width * 3 / 5}));
+}
+
+void placeDialog(QWidget &dialog) {
+  QWidget *owner = shownOwner(dialog.parentWidget());
+  const QRect area = workAreaFor(owner ? owner : dialog.parentWidget());
+  if (area.isEmpty()) return;
+  dialog.move(centredDialogPlace(dialog.size(), owner ? owner->frameGeometry() : QRect(), area));
+}
+
 QString qtNameFilter(const FileFilter &filter) {
   QString name = filter.name.trimmed();
   if (name.endsWith(u')')) {
@@ -232,7 +290,7 @@ int32_t messageBox(const QString &text, int32_t style, const QString &title, QWi
     if (!a.accepted || a.button == 0) return msgBoxEscapeResult(style);
     return a.button;
   }
-  QMessageBox box(owner);
+  Placed<QMessageBox> box(owner);
   box.setWindowTitle(shownTitle(title));
   box.setText(text);
   switch (style & 0xF0) {
@@ -265,11 +323,13 @@ std::optional<QString> inputBox(const QString &prompt, const QString &title, con
     if (!a.accepted) return std::nullopt;
     return a.text;
   }
-  bool ok = false;
-  const QString text =
-      QInputDialog::getText(owner, shownTitle(title), prompt, QLineEdit::Normal, defaultText, &ok);
-  if (!ok) return std::nullopt;
-  return text;
+  Placed<QInputDialog> dialog(owner);
+  dialog.setWindowTitle(shownTitle(title));
+  dialog.setLabelText(prompt);
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setTextValue(defaultText);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.textValue();
 }
 
 std::optional<FontChoice> fontDialog(const FontDialogRequest &request) {
@@ -288,7 +348,7 @@ std::optional<FontChoice> fontDialog(const FontDialogRequest &request) {
     if (!a.accepted) return std::nullopt;
     chosen = a.font;
   } else {
-    QFontDialog dialog(request.font.toQFont(), request.owner);
+    Placed<QFontDialog> dialog(request.font.toQFont(), request.owner);
     dialog.setOption(QFontDialog::DontUseNativeDialog);
     if (!request.title.isEmpty()) dialog.setWindowTitle(request.title);
     // Qt's font dialog keeps underline and strike-out in an "Effects" box and has no colour: the
@@ -343,7 +403,7 @@ std::optional<uint32_t> colorDialog(const ColorDialogRequest &request) {
   }
   const QColor initial = request.initialColor >= 0 ? toQColor(static_cast<uint32_t>(request.initialColor))
                                                    : QColor(Qt::white);
-  QColorDialog dialog(initial, request.owner);
+  Placed<QColorDialog> dialog(initial, request.owner);
   if (!request.title.isEmpty()) dialog.setWindowTitle(request.title);
   if (request.center) centerOnScreen(dialog, request.owner);
   const QColor c = dialog.exec() == QDialog::Accepted ? dialog.selectedColor() : QColor();
@@ -377,7 +437,8 @@ std::optional<FileDialogResult> fileDialog(const FileDialogRequest &request, boo
     out.filterIndex = a.filterIndex >= 0 ? a.filterIndex : request.filterIndex;
     return out;
   }
-  QFileDialog dialog(request.owner, shownTitle(request.title), request.folder);
+  Placed<QFileDialog> dialog(request.owner, shownTitle(request.title), request.folder);
+  readableFileColumns(dialog);  // when it is Qt's own dialog
   const QStringList filters = qtFilters(request.filters);
   dialog.setNameFilters(filters);
   if (request.filterIndex >= 0 && request.filterIndex < filters.size())
@@ -420,9 +481,11 @@ std::optional<QString> folderDialog(const QString &startFolder, const QString &t
     if (!a.accepted || a.folder.isEmpty()) return std::nullopt;
     return a.folder;
   }
-  const QString folder = QFileDialog::getExistingDirectory(owner, shownTitle(title), startFolder);
-  if (folder.isEmpty()) return std::nullopt;
-  return folder;
+  Placed<QFileDialog> dialog(owner, shownTitle(title), startFolder);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly, true);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().front();
 }
 
 bool printDialog(QPrinter &printer, const PrintDialogRequest &request) {
@@ -457,7 +520,7 @@ bool printDialog(QPrinter &printer, const PrintDialogRequest &request) {
   }
   const bool range = request.fromPage > 0 && request.toPage >= request.fromPage;
   printer.setFromTo(range ? request.fromPage : 0, range ? request.toPage : 0);
-  QPrintDialog dialog(&printer, request.owner);
+  Placed<QPrintDialog> dialog(&printer, request.owner);
   dialog.setMinMax(minPage, maxPage);
   if (range) dialog.setPrintRange(QAbstractPrintDialog::PageRange);
   return dialog.exec() == QDialog::Accepted;

@@ -10,6 +10,7 @@
 
 #include <QFont>
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -290,6 +291,13 @@ bool printDialog(QPrinter &printer, const PrintDialogRequest &request);
 
 // Hands an address to the user's web browser; true when it was handed over.
 bool openUrl(const QString &address);
+
+// Where a dialog of `size` goes: centred on its owner window's frame `owner` (an empty rectangle
+// when there is no owner, or it is hidden, minimised or off every screen: centred on the work
+// area), and moved inside the work area where it would stick out.
+QPoint centredDialogPlace(const QSize &size, const QRect &owner, const QRect &workArea);
+// Moves a dialog that is being shown to that place (its parent widget is the owner).
+void placeDialog(QWidget &dialog);
 
 // Qt name filter for a file type: the name with any trailing "(...)" replaced by the patterns,
 // each in lower and upper case, so matching does not depend on the letter case of file endings.

@@ -1,4 +1,5 @@
 #include "platform/ui/imagesavedialog.h"
+#include "platform/ui/placed.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -96,7 +97,7 @@ std::optional<ImageSaveChoice> imageSaveDialog(const ImageSaveDialogRequest &req
     return normalised(request, proposed, a.files.front(), a.filterIndex, a.bitsPerPixel, a.quality, a.page);
   }
 
-  QFileDialog dialog(request.owner,
+  Placed<QFileDialog> dialog(request.owner,
                      request.title.isEmpty() ? QGuiApplication::applicationDisplayName() : request.title,
                      request.folder);
   // Qt's own dialog, so that the choices can sit below the file list.
@@ -148,6 +149,7 @@ std::optional<ImageSaveChoice> imageSaveDialog(const ImageSaveDialogRequest &req
   QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                    [&](const QString &filter) { showType(int(filters.indexOf(filter))); });
 
+  readableFileColumns(dialog);  // with the choices below the list in place
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return normalised(request, proposed, dialog.selectedFiles().front(), current, bits->currentData().toInt(),
                     quality->value(), page->value());

@@ -13,7 +13,11 @@
 #include <QWheelEvent>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
+
+#include "platform/win/metrics.h"
 
 namespace ombrix {
 
@@ -545,6 +549,83 @@ void keybd_event(uint8_t virtualKey, uint8_t, uint32_t flags) {
   if (!target) return;
   const QEvent::Type type = (flags & KEYEVENTF_KEYUP) ? QEvent::KeyRelease : QEvent::KeyPress;
   QCoreApplication::postEvent(target, new QKeyEvent(type, qtKeyFromVirtualKey(virtualKey), Qt::NoModifier));
+}
+
+// ---- Placing top-level windows ----------------------------------------------------------------
+
+namespace {
+
+// A coordinate or side from a setting, kept within a range where pixel arithmetic cannot overflow.
+double sane(double v, double fallback) {
+  if (!std::isfinite(v)) return fallback;
+  return std::clamp(v, -1e7, 1e7);
+}
+
+double overlap(double a0, double a1, double b0, double b1) { return std::max(0.0, std::min(a1, b1) - std::max(a0, b0)); }
+
+}  // namespace
+
+QRect placeTitleBarOnScreen(const QRectF &client, int titleBar, const QList<QRect> &workAreas) {
+  if (workAreas.isEmpty()) return client.toAlignedRect();
+  const int bar = std::max(0, titleBar);
+  QRect bounds;
+  for (const QRect &wa : workAreas) bounds |= wa;
+  double left = sane(client.left(), bounds.left());
+  double top = sane(client.top(), bounds.top() + bar);
+  double width = sane(client.width(), 0);
+  double height = sane(client.height(), 0);
+  if (width < 1) width = std::max(1.0, workAreas.front().width() * 0.8);
+  if (height < 1) height = std::max(1.0, workAreas.front().height() * 0.8);
+  width = std::min(width, double(bounds.width()));
+  height = std::min(height, double(std::max(1, bounds.height() - bar)));
+
+  // The title bar strip above the client area.
+  const double barTop = top - bar, barBottom = bar > 0 ? top : top + 1;
+  const double grip = std::min(width, double(kTitleBarGrip));
+  for (const QRect &wa : workAreas) {
+    const double waRight = wa.left() + double(wa.width()), waBottom = wa.top() + double(wa.height());
+    const bool wholeHeight = barTop >= wa.top() && barBottom <= waBottom;
+    if (wholeHeight && overlap(left, left + width, wa.left(), waRight) >= grip)
+      return QRect(qRound(left), qRound(top), qRound(width), qRound(height));
+  }
+
+  // Move into the work area the window overlaps most, else the nearest one.
+  const QRect *target = nullptr;
+  double best = 0;
+  for (const QRect &wa : workAreas) {
+    const double area = overlap(left, left + width, wa.left(), wa.left() + double(wa.width())) *
+                        overlap(barTop, top + height, wa.top(), wa.top() + double(wa.height()));
+    if (area > best) best = area, target = &wa;
+  }
+  if (!target) {
+    const double cx = left + width / 2, cy = top + height / 2;
+    best = std::numeric_limits<double>::infinity();
+    for (const QRect &wa : workAreas) {
+      const double dx = std::max({wa.left() - cx, 0.0, cx - (wa.left() + double(wa.width()))});
+      const double dy = std::max({wa.top() - cy, 0.0, cy - (wa.top() + double(wa.height()))});
+      if (dx * dx + dy * dy < best) best = dx * dx + dy * dy, target = &wa;
+    }
+  }
+  const QRect &wa = *target;
+  width = std::min(width, double(wa.width()));
+  height = std::min(height, double(std::max(1, wa.height() - bar)));
+  left = std::clamp(left, double(wa.left()), wa.left() + double(wa.width()) - width);
+  top = std::clamp(top, double(wa.top() + bar), wa.top() + double(wa.height()) - height);
+  return QRect(qRound(left), qRound(top), qRound(width), qRound(height));
+}
+
+QRect placeTitleBarOnScreen(const QRectF &client, const QWidget *window) {
+  QList<QRect> areas;
+  if (QScreen *primary = QGuiApplication::primaryScreen()) areas << primary->availableGeometry();
+  for (QScreen *screen : QGuiApplication::screens())
+    if (screen != QGuiApplication::primaryScreen()) areas << screen->availableGeometry();
+  if (areas.isEmpty()) return client.toAlignedRect();
+  int bar = GetSystemMetrics(SM_CYCAPTION);
+  if (window && window->isVisible()) {
+    const int known = window->geometry().top() - window->frameGeometry().top();
+    if (known > 0) bar = known;
+  }
+  return placeTitleBarOnScreen(client, bar, areas);
 }
 
 }  // namespace ombrix

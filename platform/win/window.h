@@ -22,6 +22,7 @@
 // Everything here belongs to the GUI thread.
 #pragma once
 
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -164,6 +165,21 @@ bool DrawFrameControl(DeviceContext dc, const QRect &rect, int type, int state);
 // The size grip itself, for any painter: ridges of diagonal lines in the rectangle's bottom-right
 // corner, in the palette's light and dark colours.
 void paintSizeGrip(QPainter &painter, const QRect &rect, const QPalette &palette);
+
+// ---- Placing top-level windows ----------------------------------------------------------------
+
+// Where a window goes whose client area is `client` (pixels; any values, also far out of range
+// from a damaged setting) so that its title bar, `titleBar` pixels tall above the client area, is
+// on one of the work areas. The title bar counts as on a work area when its whole height and at
+// least kTitleBarGrip pixels of its width (or all of it, when narrower) lie inside it. A window so
+// placed keeps its place and its size (no larger than the bounds of all work areas); any other one
+// moves into the work area it overlaps most, else the nearest one, shrunk to fit it.
+// `workAreas` must not be empty.
+inline constexpr int kTitleBarGrip = 64;
+QRect placeTitleBarOnScreen(const QRectF &client, int titleBar, const QList<QRect> &workAreas);
+// The same on this desktop: the work areas of all screens (the primary one first), and the
+// window's own title bar height when its frame is known, else the system's caption height.
+QRect placeTitleBarOnScreen(const QRectF &client, const QWidget *window);
 
 // ---- Keyboard input ------------------------------------------------------------------------
 inline constexpr uint32_t KEYEVENTF_KEYUP = 2;

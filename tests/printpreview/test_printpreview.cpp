@@ -3,6 +3,9 @@
 // commands, margin boxes, Go to Page and stored values.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -345,6 +348,32 @@ TEST_F(PrintPreviewTest, StoredValuesAreAppliedAndWrittenBack) {
   }
   EXPECT_EQ(store.GetSetting(kLayoutSection, QStringLiteral("WindowState")).toText(), QStringLiteral("2"));
   EXPECT_EQ(store.GetSetting(kLayoutSection, QStringLiteral("Left")).toText(), left);
+}
+
+// The preview keeps its place as its client area; a stored place off the screen comes up with the
+// title bar on the screen, and the corrected place is what is stored again.
+TEST_F(PrintPreviewTest, StoredPlaceOffTheScreenIsCorrected) {
+  clsAppSettings store;
+  initPrintSettingsStore(store);
+  store.SaveSetting(QStringLiteral("PvLayout"), QStringLiteral("WindowState"), Variant(int32_t(0)));
+  store.SaveSetting(QStringLiteral("PvLayout"), QStringLiteral("Left"), Variant(int32_t(1500)));
+  store.SaveSetting(QStringLiteral("PvLayout"), QStringLiteral("Top"), Variant(int32_t(2147483647)));
+  store.SaveSetting(QStringLiteral("PvLayout"), QStringLiteral("Width"), Variant(int32_t(9000)));
+  store.SaveSetting(QStringLiteral("PvLayout"), QStringLiteral("Height"), Variant(int32_t(6000)));
+  QRect shown;
+  {
+    OpenWindow open(2, g4Sample(), 3, 1);
+    QTRY_VERIFY(open.settled());
+    shown = open.w->geometry();
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(shown)) << shown.y();
+    EXPECT_EQ(shown.left(), 100);
+  }
+  EXPECT_EQ(store.GetSetting(QStringLiteral("PvLayout"), QStringLiteral("Top")).toDouble(), shown.top() * 15.0);
+  {
+    OpenWindow open(2, g4Sample(), 3, 1);
+    QTRY_VERIFY(open.settled());
+    EXPECT_EQ(open.w->geometry(), shown) << "the place it was closed at";
+  }
 }
 
 TEST_F(PrintPreviewTest, ClosingWhileLoadingStoresNothing) {

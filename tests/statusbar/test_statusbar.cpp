@@ -130,6 +130,26 @@ TEST(StatusBar, ProgressRangeDoesNotRelayoutAndPositionReachesTheBar) {
   EXPECT_DOUBLE_EQ(bar.fr1()->Width(), bar.ScaleWidth() - 1430 - 1200 - 60);
 }
 
+// As the explorer sets it up before any browse: range 0..100 at position 0 shows no bar at all
+// (the child once kept the 1 it was clamped to under the range of its creation).
+TEST(StatusBar, ProgressAtZeroShowsNoBarBeforeAnyProgress) {
+  Window w;
+  ctrStatusbar &bar = *w.bar;
+  bar.setPrgbarVisible(true);
+  bar.setPrgbarMin(0);
+  bar.setPrgbarMax(100);
+  auto *child = qobject_cast<ProgressControl *>(widgetFromHandle(bar.prgbar()->hwnd()));
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(child->position(), 0);
+  EXPECT_TRUE(child->filledRect().isEmpty());
+  // A position outside a later range is clamped into it, and comes back when the range allows.
+  bar.setPrgbarPosition(40);
+  bar.setPrgbarMax(20);
+  EXPECT_EQ(child->position(), 20);
+  bar.setPrgbarMax(100);
+  EXPECT_EQ(child->position(), 40);
+}
+
 TEST(StatusBar, SizeGripDrawnInTheCorner) {
   Window w;
   ctrStatusbar &bar = *w.bar;

@@ -8,7 +8,9 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QScreen>
 #include <QTimer>
+#include <functional>
 #include <QtTest/QTest>
 
 #include "platform/ui/dialogs.h"
@@ -204,4 +206,55 @@ TEST(Dialogs, RealInputBoxReturnsTextOrNothing) {
   EXPECT_EQ(inputBox("Page?", "Go to Page", "1").value_or(""), "42");
   QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
   EXPECT_FALSE(inputBox("Page?", "Go to Page", "1"));
+}
+
+TEST(Dialogs, CentredPlaceOnTheOwnerOrTheWorkArea) {
+  const QRect area(0, 30, 1600, 970);
+  struct Case {
+    const char *what;
+    QRect owner;
+    QPoint place;
+  };
+  const Case cases[] = {
+      {"no owner: the work area's middle", QRect(), QPoint(600, 415)},
+      {"on the owner", QRect(100, 100, 600, 400), QPoint(200, 200)},
+      {"owner at the right edge: kept inside", QRect(1400, 500, 400, 300), QPoint(1200, 550)},
+      {"owner above the work area: kept inside", QRect(100, -300, 600, 400), QPoint(200, 30)},
+  };
+  for (const Case &c : cases) EXPECT_EQ(centredDialogPlace(QSize(400, 200), c.owner, area), c.place) << c.what;
+}
+
+// Every real dialog centres on its owner; the owner of a box may be a window that waits hidden off
+// the screen (the viewer between two files), and then the box goes to the middle of the screen.
+TEST(Dialogs, RealBoxesCentreOnTheOwnerOrTheScreen) {
+  testutil::RealDialogs real;
+  QWidget owner;
+  owner.setGeometry(60, 80, 500, 400);
+  owner.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const auto centreOfShownBox = [](const std::function<void()> &open) {
+    QPoint centre;
+    QTimer::singleShot(0, [&] {
+      QWidget *box = QApplication::activeModalWidget();
+      ASSERT_TRUE(box);
+      centre = box->geometry().center();
+      box->close();
+    });
+    open();
+    return centre;
+  };
+  // Within a few pixels: a box may still grow a little once its layout settles.
+  const auto near = [](QPoint a, QPoint b) { return (a - b).manhattanLength() <= 8; };
+  const QPoint onOwner = centreOfShownBox([&] { messageBox("Can not load image file :", mbCritical, "Notice", &owner); });
+  EXPECT_TRUE(near(onOwner, owner.geometry().center())) << onOwner.x() << "," << onOwner.y();
+  const QPoint input = centreOfShownBox([&] { inputBox("Page?", "Go to Page", "1", &owner); });
+  EXPECT_TRUE(near(input, owner.geometry().center())) << input.x() << "," << input.y();
+
+  owner.hide();
+  owner.move(2666, 2666);
+  const QPoint parked = centreOfShownBox([&] { messageBox("Can not load image file :", mbCritical, "Notice", &owner); });
+  EXPECT_TRUE(near(parked, screen.center())) << parked.x() << "," << parked.y();
+  const QPoint none = centreOfShownBox([] { messageBox("There is no file to show.", mbExclamation, "Notice"); });
+  EXPECT_TRUE(near(none, screen.center())) << none.x() << "," << none.y();
 }

@@ -2,6 +2,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <functional>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -9,6 +14,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include "platform/ui/dialogs.h"
 #include "platform/ui/imagesavedialog.h"
 #include "tests/common/testutil.h"
 
@@ -131,4 +137,59 @@ TEST(ImageSaveDialog, RealDialogOffersTheDepthsOfTheChosenType) {
   EXPECT_EQ(choice->formatIndex, 1);
   EXPECT_EQ(choice->bitsPerPixel, 8);
   EXPECT_EQ(choice->fileName, dir.filePath(QStringLiteral("chosen.png")));
+}
+
+// The Save As dialogs' details (the plain one and the one with the image choices): the size, type
+// and date of each file are read whole, without scrolling sideways (Qt's own dialog opens too
+// narrow for its columns: the dates lay beyond the right edge).
+TEST(ImageSaveDialog, RealDialogsShowSizesTypesAndDatesWhole) {
+  testutil::RealDialogs real;
+  QTemporaryDir dir;
+  for (const auto &[name, bytes] : {std::pair{"large.jpg", 129456789LL}, {"small.jpg", 999LL}}) {
+    QFile f(dir.filePath(QString::fromLatin1(name)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(bytes));  // sparse: the size is what is listed
+  }
+  const auto check = [&](const char *which, const std::function<void()> &open) {
+    QStringList cut;
+    bool listed = false;
+    QTimer::singleShot(0, [&] {
+      auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+      auto *tree = dialog ? dialog->findChild<QTreeView *>(QStringLiteral("treeView")) : nullptr;
+      if (!tree) {
+        ADD_FAILURE() << "no detail view";
+        if (dialog) dialog->reject();
+        return;
+      }
+      dialog->setViewMode(QFileDialog::Detail);
+      QElapsedTimer wait;
+      wait.start();
+      while (tree->model()->rowCount(tree->rootIndex()) < 2 && wait.elapsed() < 5000) QTest::qWait(20);
+      listed = tree->model()->rowCount(tree->rootIndex()) == 2;
+      const auto *view = static_cast<QAbstractItemView *>(tree);
+      for (int column = 0; column < 4; ++column)
+        if (tree->header()->sectionSize(column) < view->sizeHintForColumn(column))
+          cut << QStringLiteral("%1: %2 < %3").arg(column).arg(tree->header()->sectionSize(column)).arg(view->sizeHintForColumn(column));
+      if (tree->header()->length() > tree->viewport()->width())
+        cut << QStringLiteral("columns %1 wide in a view of %2").arg(tree->header()->length()).arg(tree->viewport()->width());
+      dialog->reject();
+    });
+    open();
+    EXPECT_TRUE(listed) << which;
+    EXPECT_TRUE(cut.isEmpty()) << which << ": " << cut.join(", ").toStdString();
+  };
+  check("image save", [&] {
+    ImageSaveDialogRequest r;
+    r.folder = dir.path();
+    r.fileName = QStringLiteral("a.jpg");
+    r.formats = formats();
+    EXPECT_FALSE(imageSaveDialog(r));
+  });
+  check("save", [&] {
+    FileDialogRequest r;
+    r.folder = dir.path();
+    r.fileName = QStringLiteral("a.jpg");
+    r.filters = {formats().front().filter};
+    EXPECT_FALSE(saveFileDialog(r));
+  });
 }

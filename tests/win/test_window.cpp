@@ -211,3 +211,34 @@ TEST(PropertyBag, SaveAndLoadKeepTypesValuesAndOrder) {
   EXPECT_THROW(PropertyBag::load("just one field\n"), std::invalid_argument);
   EXPECT_THROW(PropertyBag::load("X\tInteger\t40000\n"), std::invalid_argument);
 }
+
+// A stored place is kept while the title bar is on a work area, else the window moves (and
+// shrinks) into the work area nearest it. Two screens side by side, the left one with a 30 px
+// panel at its top; title bars 20 px tall.
+TEST(WindowPlacement, TitleBarStaysOnAWorkArea) {
+  const QList<QRect> areas{QRect(0, 30, 1920, 1050), QRect(1920, 0, 1280, 1024)};
+  struct Case {
+    const char *what;
+    QRectF client;
+    QRect placed;
+  };
+  const Case cases[] = {
+      {"inside: kept", QRectF(100, 200, 800, 600), QRect(100, 200, 800, 600)},
+      {"partly off the right edge, bar still grabbable: kept", QRectF(3100, 300, 800, 600),
+       QRect(3100, 300, 800, 600)},
+      {"spanning both screens: kept", QRectF(1500, 100, 1000, 500), QRect(1500, 100, 1000, 500)},
+      {"title bar under the top panel", QRectF(100, 40, 800, 600), QRect(100, 50, 800, 600)},
+      {"title bar just on the second screen", QRectF(2000, 20, 800, 600), QRect(2000, 20, 800, 600)},
+      {"top far below every screen", QRectF(100, 2147483647.0 / 15, 800, 600), QRect(100, 480, 800, 600)},
+      {"top far above", QRectF(100, -3705, 800, 600), QRect(100, 50, 800, 600)},
+      {"left far to the left, on the second screen's height", QRectF(-5000, 300, 800, 600),
+       QRect(0, 300, 800, 600)},
+      {"only 10 px of the bar on the screen", QRectF(-790, 300, 800, 600), QRect(0, 300, 800, 600)},
+      {"far right goes to the second screen", QRectF(9000, 200, 800, 600), QRect(2400, 200, 800, 600)},
+      {"huge size shrinks to the work area", QRectF(5e9, 5e9, 1e12, 1e12), QRect(1920, 20, 1280, 1004)},
+      {"no size at all", QRectF(100, 200, 0, -5), QRect(100, 200, 1536, 840)},
+  };
+  for (const Case &c : cases) EXPECT_EQ(placeTitleBarOnScreen(c.client, 20, areas), c.placed) << c.what;
+  // Without a title bar the client area itself must reach onto a work area.
+  EXPECT_EQ(placeTitleBarOnScreen(QRectF(100, 0, 800, 600), 0, areas), QRect(100, 30, 800, 600));
+}
