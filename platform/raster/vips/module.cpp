@@ -5,6 +5,8 @@
 #include <vips/vips.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
