@@ -1,5 +1,9 @@
 // The ombrix program.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -17,6 +21,18 @@ const char *kUsage =
     "\n"
     "  --help       show this text and exit\n"
     "  --version    show the version and exit\n";
+
+// Asks the kernel to start reading the named file now, while the libraries load and the window is
+// built, so that a file not yet in the page cache is there when the decode starts.
+void readAheadCommandFile(const QStringList &args) {
+  const QString file = ombrix::parseCommandLine(args.join(QLatin1Char(' '))).file;
+  if (file.isEmpty()) return;
+  // Non-blocking, so that naming a FIFO does not stop the start here.
+  const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return;  // the viewer reports a file it cannot open
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+  ::close(fd);
+}
 
 }  // namespace
 
@@ -37,6 +53,7 @@ int main(int argc, char **argv) {
     out << "\nhelp file: " << help << (QFileInfo(help).isFile() ? "" : " (not found)") << "\n";
     return 0;
   }
+  readAheadCommandFile(args);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Ombrix"));
   QApplication::setApplicationVersion(QStringLiteral(OMBRIX_VERSION));

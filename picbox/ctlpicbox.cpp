@@ -8,6 +8,7 @@
 #include <QResizeEvent>
 #include <QWheelEvent>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -125,9 +126,18 @@ QImage ctlPicBox::backgroundPicture() {
                                qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
                                qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(0, 128, 128)};
   picture.setColorTable(palette);
-  for (int y = 0; y < picture.height(); ++y) {
-    uchar *line = picture.scanLine(y);
-    for (int x = 0; x < picture.width(); ++x) line[x] = ((x + y) % 8 == 0 || (x - y + 8000) % 8 == 0) ? 7 : 0;
+  // A diagonal cross-hatch that repeats every 8 rows: those are computed, the rest copied (it is
+  // built at every start, before the first picture is shown).
+  const int w = picture.width(), h = picture.height();
+  const qsizetype stride = picture.bytesPerLine();
+  uchar *bits = picture.bits();
+  for (int y = 0; y < h; ++y) {
+    uchar *line = bits + y * stride;
+    if (y >= 8) {
+      std::memcpy(line, bits + (y % 8) * stride, size_t(w));
+      continue;
+    }
+    for (int x = 0; x < w; ++x) line[x] = ((x + y) % 8 == 0 || (x - y + 8000) % 8 == 0) ? 7 : 0;
   }
   return picture;
 }

@@ -1,7 +1,5 @@
 #include "platform/printdoc/printdoc.h"
 
-#include <cups/cups.h>
-
 #include <QDir>
 #include <QFontMetricsF>
 #include <QLocale>
@@ -15,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/printdoc/cupscalls.h"
 #include "platform/printdoc/placement.h"
 #include "platform/ui/dialogs.h"
 
@@ -528,10 +527,13 @@ void PrintDocument::replayPages(QPainter &painter, QPagedPaintDevice &device, in
 }
 
 void PrintDocument::printToCups(const QString &printer, int from, int to, const JobOptions &job) {
-  cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.toUtf8().constData(), nullptr);
+  QString cupsError;
+  const CupsCalls *cups = cupsCalls(cupsError);
+  if (!cups) fail(kErrPrintFailed, QStringLiteral("The printer \"%1\" cannot be used: %2").arg(printer, cupsError));
+  cups_dest_t *dest = cups->getNamedDest(CUPS_HTTP_DEFAULT, printer.toUtf8().constData(), nullptr);
   if (!dest)
     fail(kErrPrinterUnavailable, QStringLiteral("The printer \"%1\" is no longer available.").arg(printer));
-  cupsFreeDests(1, dest);
+  cups->freeDests(1, dest);
   // The job is the replayed document as a PDF file, handed to CUPS only once it is complete: a
   // failed or cancelled output never starts a job.
   QTemporaryFile file(QDir::tempPath() + QStringLiteral("/ombrix-print-XXXXXX.pdf"));
@@ -556,7 +558,7 @@ void PrintDocument::printToCups(const QString &printer, int from, int to, const 
   cups_option_t *options = nullptr;
   int count = 0;
   auto add = [&](const char *name, const QString &value) {
-    count = cupsAddOption(name, value.toUtf8().constData(), count, &options);
+    count = cups->addOption(name, value.toUtf8().constData(), count, &options);
   };
   add("media", media);
   if (job.copies > 1) {
@@ -579,12 +581,12 @@ void PrintDocument::printToCups(const QString &printer, int from, int to, const 
       break;
   }
   if (job.grey) add("print-color-mode", QStringLiteral("monochrome"));
-  const int id = cupsPrintFile(printer.toUtf8().constData(), QFile::encodeName(file.fileName()).constData(),
+  const int id = cups->printFile(printer.toUtf8().constData(), QFile::encodeName(file.fileName()).constData(),
                                docName_.toUtf8().constData(), count, options);
-  cupsFreeOptions(count, options);
+  cups->freeOptions(count, options);
   if (id == 0)
     fail(kErrPrintFailed, QStringLiteral("The printer \"%1\" did not take the job: %2")
-                              .arg(printer, QString::fromUtf8(cupsLastErrorString())));
+                              .arg(printer, QString::fromUtf8(cups->lastErrorString())));
   lastJobId_ = id;
 }
 

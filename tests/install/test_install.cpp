@@ -70,7 +70,12 @@ TEST(Install, EverythingIsInThePrefix) {
     const Outcome dynamic = run("readelf", {"-d", installed(program)});
     ASSERT_EQ(dynamic.code, 0) << dynamic.err.toStdString();
     EXPECT_FALSE(dynamic.out.contains(QStringLiteral(OMBRIX_BUILD_DIR))) << program;
+    // libvips and libcups (and the sixty libraries they bring) are loaded on first use, not at
+    // start-up.
+    EXPECT_FALSE(dynamic.out.contains(QStringLiteral("libvips"))) << program;
+    EXPECT_FALSE(dynamic.out.contains(QStringLiteral("libcups"))) << program;
   }
+  EXPECT_TRUE(QFileInfo(installed(QStringLiteral(OMBRIX_TEST_MODULE_DIR "/libombrix-vips.so"))).isFile());
 }
 
 TEST(Install, DesktopEntryAndMetainfoPassTheirValidators) {
@@ -120,8 +125,9 @@ TEST(Install, TheThumbnailerCommandMakesThumbnails) {
   env.remove("QT_QPA_PLATFORM");
   QTemporaryDir out;
   for (const auto &[input, size] :
-       {std::pair{"pcx_447x144.pcx", 128}, std::pair{"fax_g4_three_pages.tif", 256}}) {
-    const QString png = out.filePath(QString("%1.png").arg(input));
+       {std::pair{"pcx_447x144.pcx", 128}, std::pair{"fax_g4_three_pages.tif", 256},
+        std::pair{"../good/test-card-lossless.jp2", 96}}) {  // the last through the libvips module
+    const QString png = out.filePath(QString("%1.png").arg(QFileInfo(input).fileName()));
     QStringList args;
     for (const QString &a : exec.mid(1)) {
       QString v = a;

@@ -1,0 +1,193 @@
+/* openprobe: how fast a viewer puts a picture on the screen, seen from outside.
+ *
+ *   probe [-t TIMEOUT_MS] [-s SETTLE_MS] [-k STEPS] [-K KEYSYM] -- VIEWER ARGS...
+ *
+ * Runs on the X display of $DISPLAY (a private Xvfb with nothing else on it). It samples a block of
+ * pixels at the screen centre, starts the viewer and watches the block:
+ *   first   the first change of the block after exec (the first pixels of the viewer's window);
+ *   stable  the last change before the block stayed unchanged for SETTLE_MS (the finished picture);
+ *   peak    the viewer's peak resident memory (VmHWM) once the picture is stable, in MB.
+ * With -k, it then gives the viewer's window the keyboard focus and presses KEYSYM (default space)
+ * STEPS times, each once the picture of the previous press is stable, and reports each press's
+ * time to a stable changed picture ("step" lines), then the peak memory of the whole run.
+ * All times are milliseconds from exec (or from the key press). Output lines are "name value".
+ * Exit status: 0 measured, 1 the picture never appeared or stayed unstable, 2 usage or X errors.
+ */
+#define _GNU_SOURCE
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+enum { kBlock = 48 }; /* side of the sampled block, in pixels */
+
+static double nowMs(void) {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+static void sleepMs(double ms) {
+  struct timespec ts = {(time_t)(ms / 1e3), (long)((ms - (time_t)(ms / 1e3) * 1e3) * 1e6)};
+  nanosleep(&ts, NULL);
+}
+
+/* A hash of the centre block of the root window. */
+static unsigned long long sample(Display *dpy, Window root, int cx, int cy) {
+  XImage *img = XGetImage(dpy, root, cx - kBlock / 2, cy - kBlock / 2, kBlock, kBlock, AllPlanes, ZPixmap);
+  if (!img) return 0;
+  unsigned long long h = 1469598103934665603ull;
+  for (int y = 0; y < kBlock; ++y)
+    for (int x = 0; x < kBlock; ++x) {
+      h ^= XGetPixel(img, x, y);
+      h *= 1099511628211ull;
+    }
+  XDestroyImage(img);
+  return h;
+}
+
+static long peakKb(pid_t pid) {
+  char path[64], line[256];
+  snprintf(path, sizeof path, "/proc/%d/status", (int)pid);
+  FILE *f = fopen(path, "r");
+  if (!f) return -1;
+  long kb = -1;
+  while (fgets(line, sizeof line, f))
+    if (sscanf(line, "VmHWM: %ld", &kb) == 1) break;
+  fclose(f);
+  return kb;
+}
+
+/* Watches the block from `start` (whose hash is `before`): the first change after it and the last
+ * change before SETTLE_MS without one. Returns 0, or 1 on timeout or when the viewer exited. */
+static int watch(Display *dpy, Window root, int cx, int cy, pid_t pid, unsigned long long before, double start,
+                 double timeoutMs, double settleMs, double *first, double *stable) {
+  unsigned long long last = before;
+  double lastChange = -1;
+  *first = -1;
+  for (;;) {
+    const unsigned long long h = sample(dpy, root, cx, cy);
+    const double t = nowMs();
+    if (h != last) {
+      last = h;
+      lastChange = t;
+      if (*first < 0) *first = t - start;
+    }
+    if (lastChange >= 0 && t - lastChange >= settleMs) {
+      *stable = lastChange - start;
+      return 0;
+    }
+    if (t - start > timeoutMs) return 1;
+    int status;
+    if (waitpid(pid, &status, WNOHANG) == pid) return 1;
+    sleepMs(1);
+  }
+}
+
+/* The top-level window under the screen centre (the viewer's, on a display without a window
+ * manager), given the keyboard focus. */
+static void focusCentre(Display *dpy, Window root, int cx, int cy) {
+  XTestFakeMotionEvent(dpy, DefaultScreen(dpy), cx, cy, CurrentTime);
+  XSync(dpy, False);
+  Window rootRet, child = None;
+  int rx, ry, wx, wy;
+  unsigned mask;
+  XQueryPointer(dpy, root, &rootRet, &child, &rx, &ry, &wx, &wy, &mask);
+  if (child != None) XSetInputFocus(dpy, child, RevertToPointerRoot, CurrentTime);
+  XSync(dpy, False);
+}
+
+static int ignoreXError(Display *dpy, XErrorEvent *e) {
+  (void)dpy;
+  (void)e;
+  return 0;
+}
+
+int main(int argc, char **argv) {
+  double timeoutMs = 20000, settleMs = 600;
+  int steps = 0;
+  const char *keyName = "space";
+  int opt;
+  while ((opt = getopt(argc, argv, "+t:s:k:K:")) != -1) {
+    switch (opt) {
+      case 't': timeoutMs = atof(optarg); break;
+      case 's': settleMs = atof(optarg); break;
+      case 'k': steps = atoi(optarg); break;
+      case 'K': keyName = optarg; break;
+      default: fprintf(stderr, "usage: probe [-t ms] [-s ms] [-k steps] [-K keysym] -- viewer args...\n"); return 2;
+    }
+  }
+  if (optind >= argc) {
+    fprintf(stderr, "probe: no viewer given\n");
+    return 2;
+  }
+  Display *dpy = XOpenDisplay(NULL);
+  if (!dpy) {
+    fprintf(stderr, "probe: cannot open the display\n");
+    return 2;
+  }
+  XSetErrorHandler(ignoreXError);
+  const int screen = DefaultScreen(dpy);
+  const Window root = RootWindow(dpy, screen);
+  const int cx = DisplayWidth(dpy, screen) / 2, cy = DisplayHeight(dpy, screen) / 2;
+  const KeySym keysym = XStringToKeysym(keyName);
+  if (steps > 0 && keysym == NoSymbol) {
+    fprintf(stderr, "probe: unknown key %s\n", keyName);
+    return 2;
+  }
+  /* The pointer is parked away from the centre so that no cursor is drawn into the block. */
+  XTestFakeMotionEvent(dpy, screen, 0, 0, CurrentTime);
+  XSync(dpy, False);
+  const unsigned long long before = sample(dpy, root, cx, cy);
+
+  const double start = nowMs();
+  const pid_t pid = fork();
+  if (pid < 0) return 2;
+  if (pid == 0) {
+    execvp(argv[optind], argv + optind);
+    _exit(127);
+  }
+  double first = -1, stable = -1;
+  int rc = watch(dpy, root, cx, cy, pid, before, start, timeoutMs, settleMs, &first, &stable);
+  if (rc == 0) {
+    printf("first %.1f\nstable %.1f\npeak %.1f\n", first, stable, peakKb(pid) / 1024.0);
+    if (steps > 0) {
+      focusCentre(dpy, root, cx, cy);
+      XTestFakeMotionEvent(dpy, screen, 0, 0, CurrentTime);
+      XSync(dpy, False);
+      const KeyCode code = XKeysymToKeycode(dpy, keysym);
+      for (int i = 0; i < steps && rc == 0; ++i) {
+        const unsigned long long shown = sample(dpy, root, cx, cy);
+        const double pressed = nowMs();
+        XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+        XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+        XSync(dpy, False);
+        double stepFirst = -1, stepStable = -1;
+        rc = watch(dpy, root, cx, cy, pid, shown, pressed, timeoutMs, settleMs, &stepFirst, &stepStable);
+        if (rc == 0) printf("step %.1f\n", stepStable);
+      }
+      printf("steppeak %.1f\n", peakKb(pid) / 1024.0);
+    }
+  } else {
+    fprintf(stderr, "probe: no stable picture within %.0f ms\n", timeoutMs);
+  }
+  fflush(stdout);
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 200; ++i) {
+    if (waitpid(pid, NULL, WNOHANG) == pid) break;
+    if (i == 199) {
+      kill(pid, SIGKILL);
+      waitpid(pid, NULL, 0);
+    }
+    sleepMs(10);
+  }
+  XCloseDisplay(dpy);
+  return rc;
+}
