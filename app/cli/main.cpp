@@ -45,7 +45,6 @@ int main(int argc, char **argv) {
   const bool widgets = argc > 1 && std::strcmp(argv[1], "print") == 0;
   std::unique_ptr<QGuiApplication> application =
       widgets ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QGuiApplication>(argc, argv);
-  QGuiApplication &app = *application;
   QTextStream out(stdout);
   QTextStream err(stderr);
   auto &list = commands();
