@@ -44,6 +44,7 @@
 #include "thumbs/filejob.h"
 #include "settings/clsappsettings.h"
 #include "statusbar/ctrstatusbar.h"
+#include "platform/runtime/filenames.h"
 
 Q_LOGGING_CATEGORY(lcTiming, "ombrix.timing", QtWarningMsg)
 
@@ -740,7 +741,7 @@ void frmImageViewer::ShowViewerCaption() {
   const auto r = currentRecord();
   if (!r) return;
   if (!mblnEntireScreen) {
-    setWindowTitle(QStringLiteral("Ombrix : ") + r->FileName);
+    setWindowTitle(QStringLiteral("Ombrix : ") + displayFileName(r->FileName));
   } else if (mblnFilenameVisible && !ldTitle_->isHidden()) {
     placeTitleStrip();
   }
@@ -941,7 +942,7 @@ void frmImageViewer::placeTitleStrip() {
   if (!mblnEntireScreen) return;
   step([&] {
     const auto r = currentRecord();
-    if (r) ldTitle_->setText(clsFile().GetFileNameFromFullPath(r->FileName));
+    if (r) ldTitle_->setText(displayFileName(clsFile().GetFileNameFromFullPath(r->FileName)));
     ldTitle_->adjustSize();
     // Bottom left, 40 twips in, at most half the picture's width.
     const int width = std::min(ldTitle_->sizeHint().width(), pb1_->width() / 2);

@@ -40,6 +40,7 @@
 #include "platform/win/metrics.h"
 #include "settings/clsappsettings.h"
 #include "settings/clsregistry.h"
+#include "platform/runtime/filenames.h"
 
 Q_LOGGING_CATEGORY(lcExplorerTiming, "ombrix.timing.explorer", QtWarningMsg)
 
@@ -576,9 +577,9 @@ std::shared_ptr<clsFileList> frmThumbExplorer::FileListSelectedItem() const {
 
 void frmThumbExplorer::ShowExplorerCaption(int mode) {
   if (mode == 0) {
-    if (const auto r = FileListSelectedItem()) setWindowTitle(QStringLiteral("Ombrix : ") + r->FileName);
+    if (const auto r = FileListSelectedItem()) setWindowTitle(QStringLiteral("Ombrix : ") + displayFileName(r->FileName));
   } else if (mode == 1) {
-    setWindowTitle(QStringLiteral("Ombrix : ") + clsFile().AddBackslash(mstrCurrentFolder, QString(kSeparator)));
+    setWindowTitle(QStringLiteral("Ombrix : ") + displayFileName(clsFile().AddBackslash(mstrCurrentFolder, QString(kSeparator))));
   } else {
     setWindowTitle(QStringLiteral("Ombrix"));
   }

@@ -9,6 +9,7 @@
 
 #include "app/installdir.h"
 #include "app/mdlmain.h"
+#include "platform/runtime/filenames.h"
 #include "platform/runtime/shutdown.h"
 
 namespace {
@@ -28,7 +29,7 @@ void readAheadCommandFile(const QStringList &args) {
   const QString file = ombrix::parseCommandLine(args.join(QLatin1Char(' '))).file;
   if (file.isEmpty()) return;
   // Non-blocking, so that naming a FIFO does not stop the start here.
-  const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = ::open(ombrix::encodeFileName(file).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return;  // the viewer reports a file it cannot open
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
   ::close(fd);
@@ -39,7 +40,7 @@ void readAheadCommandFile(const QStringList &args) {
 int main(int argc, char **argv) {
   ombrix::processClock();  // starts the clock of the timing log
   QStringList args;
-  for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  for (int i = 1; i < argc; ++i) args << ombrix::decodeFileName(argv[i]);
   // Only a whole command line of one of these is an option; anything else names a file.
   if (args == QStringList{"--version"}) {
     QTextStream(stdout) << "ombrix " << OMBRIX_VERSION << "\n";

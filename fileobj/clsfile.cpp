@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/runtime/componenterror.h"
+#include "platform/runtime/filenames.h"
 #include "platform/win/filefuncs.h"
 
 namespace ombrix {
@@ -140,7 +141,7 @@ int32_t clsFile::Size() const {
   if (!Exists()) raise(eErrFile_FileNotFound);
   return guarded([&] {
     struct stat st {};
-    if (::stat(QFile::encodeName(mstrPathFileName).constData(), &st) != 0 || S_ISDIR(st.st_mode))
+    if (::stat(encodeFileName(mstrPathFileName).constData(), &st) != 0 || S_ISDIR(st.st_mode))
       throw std::runtime_error("no length");
     if (st.st_size > INT32_MAX) throw std::overflow_error("Overflow");
     return static_cast<int32_t>(st.st_size);
@@ -160,21 +161,21 @@ void clsFile::Move(const QString &NewFileName) {
   requireInit();
   if (NewFileName.isEmpty()) raise(eErrFile_InvalidFileName);
   if (!Exists()) raise(eErrFile_FileNotFound);
-  const QByteArray src = QFile::encodeName(trimSpaces(mstrPathFileName));
-  const QByteArray dst = QFile::encodeName(trimSpaces(NewFileName));
+  const QByteArray src = encodeFileName(trimSpaces(mstrPathFileName));
+  const QByteArray dst = encodeFileName(trimSpaces(NewFileName));
   // An existing target makes the move fail; renameat2 checks that atomically.
   if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0) return;
   if (errno != EXDEV) raise(eErrFile_MoveFailed);
   // Another file system: copy to a temporary beside the target, link it into place (fails when the
   // target exists), then remove the source.
-  const QString target = QFile::decodeName(dst);
-  const QFileInfo srcInfo(QFile::decodeName(src));
+  const QString target = decodeFileName(dst);
+  const QFileInfo srcInfo(decodeFileName(src));
   if (srcInfo.isDir()) raise(eErrFile_MoveFailed);
   QTemporaryFile tmp(target + QStringLiteral(".XXXXXX"));
   if (!tmp.open()) raise(eErrFile_MoveFailed);
   tmp.close();
-  if (!QFile::remove(tmp.fileName()) || !QFile::copy(QFile::decodeName(src), tmp.fileName())) raise(eErrFile_MoveFailed);
-  const QByteArray tmpName = QFile::encodeName(tmp.fileName());
+  if (!QFile::remove(tmp.fileName()) || !QFile::copy(decodeFileName(src), tmp.fileName())) raise(eErrFile_MoveFailed);
+  const QByteArray tmpName = encodeFileName(tmp.fileName());
   const bool linked = ::link(tmpName.constData(), dst.constData()) == 0;
   ::unlink(tmpName.constData());
   if (!linked) raise(eErrFile_MoveFailed);
@@ -185,7 +186,7 @@ void clsFile::Delete() {
   requireInit();
   if (!Exists()) raise(eErrFile_FileNotFound);
   const QString name = trimSpaces(mstrPathFileName);
-  if (QFileInfo(name).isDir() || ::unlink(QFile::encodeName(name).constData()) != 0) raise(eErrFile_DeleteFailed);
+  if (QFileInfo(name).isDir() || ::unlink(encodeFileName(name).constData()) != 0) raise(eErrFile_DeleteFailed);
 }
 
 bool clsFile::IdenticalWith(const QString &ReferenceFileName) const {

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/runtime/filenames.h"
+
 namespace ombrix {
 
 namespace {
@@ -32,7 +34,7 @@ bool within(const QString &path, const QString &folder) {
 
 QStringList subfolders(const QString &path) {
   // Unreadable folders simply list nothing.
-  QStringList names = QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
+  QStringList names = listFolderNames(path, ListKind::Folders);
   std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
     const int c = QString::compare(a, b, Qt::CaseInsensitive);
     return c != 0 ? c < 0 : a < b;

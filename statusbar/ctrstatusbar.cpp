@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/runtime/componenterror.h"
+#include "platform/runtime/filenames.h"
 #include "platform/win/metrics.h"
 #include "statusbar/statuslayout.h"
 
@@ -200,7 +201,7 @@ void ctrStatusbar::setPrgbarVisible(bool value) {
 void ctrStatusbar::setCaptionMain(const QString &value) {
   captionMain_ = value;
   changed("CaptionMain");
-  lblFrame1_->setText(value);
+  lblFrame1_->setText(displayFileName(value));  // bytes of names that are not UTF-8 shown as \xHH
   lblFrame1_->repaint();
   fr1_->Refresh();
 }

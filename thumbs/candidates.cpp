@@ -8,6 +8,7 @@
 
 #include "fileobj/clsfile.h"
 #include "platform/runtime/componenterror.h"
+#include "platform/runtime/filenames.h"
 
 namespace ombrix::thumbs {
 
@@ -37,13 +38,12 @@ AutomationDate today() {
 }
 
 QStringList listFolder(const QString &folder) {
-  const QFileInfo fi(folder);
-  if (folder.isEmpty() || !fi.isDir() || !fi.isReadable() || !fi.isExecutable())
+  if (folder.isEmpty() || !isListableFolder(folder))
     throw ComponentError(kErrFolderNotListable, QStringLiteral("ztThumb.BrowseCore"),
-                         QStringLiteral("Folder cannot be listed: %1").arg(folder));
-  // QDir::Files without QDir::Hidden and QDir::System leaves out dot files, sockets, pipes and
-  // devices; symbolic links to regular files are listed as the files they point at.
-  QStringList names = QDir(folder).entryList(QDir::Files, QDir::Unsorted);
+                         QStringLiteral("Folder cannot be listed: %1").arg(displayFileName(folder)));
+  // Regular files only (no dot files, sockets, pipes or devices; links to files count as the files),
+  // listed from readdir so that names which are not UTF-8 are kept and open again.
+  QStringList names = listFolderNames(folder, ListKind::Files);
   std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
     const int c = QString::compare(a, b, Qt::CaseInsensitive);
     return c != 0 ? c < 0 : a < b;

@@ -8,6 +8,7 @@
 #include "platform/runtime/errorlog.h"
 #include "platform/runtime/variant.h"
 #include "thumbs/thumbcache.h"
+#include "platform/runtime/filenames.h"
 
 namespace ombrix::thumbs {
 
@@ -63,7 +64,7 @@ frmThumbnailBrowser::frmThumbnailBrowser() : QWidget(nullptr, Qt::Tool | Qt::Fra
   };
   hooks.insertThumbnail = [this](const FileResult &result, int itemNumber) {
     if (result.thumbnail.isNull()) throw std::runtime_error("no thumbnail");
-    ldImgList->addItem(result.thumbnail, result.caption, itemNumber);
+    ldImgList->addItem(result.thumbnail, displayFileName(result.caption), itemNumber);
     if (ensureVisibleItem_) ldImgList->ensureVisible(ldImgList->count() - 1);
     keepResponsive(false);
   };

@@ -18,6 +18,7 @@
 #include "settings/clsappsettings.h"
 #include "thumbs/filejob.h"
 #include "platform/runtime/errorlog.h"
+#include "platform/runtime/filenames.h"
 
 #ifndef OMBRIX_VERSION
 #define OMBRIX_VERSION "0"
@@ -201,6 +202,10 @@ QString SharedThumbCache::bucketFolder(int bucket) {
 }
 
 QString SharedThumbCache::uriOf(const QString &absolutePath) {
+  // A name that is not UTF-8 goes into the URI as its own bytes, percent-encoded.
+  if (hasRawBytes(absolutePath))
+    return QStringLiteral("file://") +
+           QString::fromLatin1(QUrl::toPercentEncoding(encodeFileName(absolutePath), "/!$&'()*+,;=:@"));
   return QUrl::fromLocalFile(absolutePath).toString(QUrl::FullyEncoded);
 }
 
@@ -219,7 +224,7 @@ QString SharedThumbCache::failurePath(const QString &absolutePath) const {
 
 std::optional<SharedThumbCache::Stamp> SharedThumbCache::stampOf(const QString &absolutePath) {
   struct stat st {};
-  if (::stat(QFile::encodeName(absolutePath).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+  if (::stat(encodeFileName(absolutePath).constData(), &st) != 0 || !S_ISREG(st.st_mode))
     return std::nullopt;
   return Stamp{qint64(st.st_mtim.tv_sec), qint64(st.st_size)};
 }

@@ -3,22 +3,25 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QSaveFile>
+#include <unistd.h>
+
+#include "platform/runtime/filenames.h"
 
 namespace ombrix::cli {
 
+// The checks go through the raw bytes of the name, so names that are not UTF-8 pass them.
 int checkInputFile(const QString &command, const QString &path, QTextStream &err) {
-  const QFileInfo info(path);
-  const QString prefix =
-      QStringLiteral("ombrix-cli ") + command + QStringLiteral(": ") + path + QStringLiteral(": ");
-  if (!info.exists()) {
+  const QString prefix = QStringLiteral("ombrix-cli ") + command + QStringLiteral(": ") + displayFileName(path) +
+                         QStringLiteral(": ");
+  if (!fileExists(path)) {
     err << prefix << "no such file\n";
     return kExitNotFound;
   }
-  if (info.isDir()) {
+  if (isDirectory(path)) {
     err << prefix << "is a folder, not an image file\n";
     return kExitFailed;
   }
-  if (!info.isFile() || !info.isReadable()) {
+  if (!isRegularFile(path) || ::access(encodeFileName(path).constData(), R_OK) != 0) {
     err << prefix << "cannot be read\n";
     return kExitFailed;
   }
@@ -26,15 +29,14 @@ int checkInputFile(const QString &command, const QString &path, QTextStream &err
 }
 
 int checkOutputPath(const QString &command, const QString &path, QTextStream &err) {
-  const QFileInfo info(path);
-  const QFileInfo folder(info.absolutePath());
-  const QString prefix =
-      QStringLiteral("ombrix-cli ") + command + QStringLiteral(": ") + path + QStringLiteral(": ");
-  if (!folder.isDir()) {
-    err << prefix << "its folder " << folder.absoluteFilePath() << " does not exist\n";
+  const QString folder = QFileInfo(path).absolutePath();  // names only, no file system access
+  const QString prefix = QStringLiteral("ombrix-cli ") + command + QStringLiteral(": ") + displayFileName(path) +
+                         QStringLiteral(": ");
+  if (!isDirectory(folder)) {
+    err << prefix << "its folder " << displayFileName(folder) << " does not exist\n";
     return kExitFailed;
   }
-  if (info.isDir()) {
+  if (isDirectory(path)) {
     err << prefix << "is a folder\n";
     return kExitFailed;
   }

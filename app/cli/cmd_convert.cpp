@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <unistd.h>
+
 #include <optional>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "command.h"
 #include "filedialogs/cmdlgformats.h"
 #include "platform/raster/rasterengine.h"
+#include "platform/runtime/filenames.h"
 
 namespace {
 
@@ -117,7 +120,7 @@ int runConvert(const QStringList &args, QTextStream &out, QTextStream &err) {
 
   std::vector<Pending> pending;
   auto dropPending = [&] {
-    for (const Pending &p : pending) QFile::remove(p.temp);
+    for (const Pending &p : pending) ::unlink(encodeFileName(p.temp).constData());
   };
   for (int p = first; p <= last; ++p) {
     const QString finalPath = all && multiPage ? pageTarget(target, p) : target;
@@ -149,7 +152,7 @@ int runConvert(const QStringList &args, QTextStream &out, QTextStream &err) {
             QStringLiteral("%1 cannot be written at %2 bits per pixel").arg(type).arg(depth));
       raster::save(cmdlg::prepareForChoice(image, *options), item.temp, *options);
     } catch (const ComponentError &e) {
-      QFile::remove(item.temp);
+      ::unlink(encodeFileName(item.temp).constData());
       dropPending();
       err << "ombrix-cli convert: " << in << ": " << withoutPath(e.description(), in) << "\n";
       return kExitFailed;
@@ -158,7 +161,7 @@ int runConvert(const QStringList &args, QTextStream &out, QTextStream &err) {
     if (multiPage) err << "page " << p << " of " << info.pageCount << " -> " << finalPath << "\n";
   }
   for (const Pending &p : pending) {
-    if (::rename(QFile::encodeName(p.temp).constData(), QFile::encodeName(p.target).constData()) != 0) {
+    if (::rename(encodeFileName(p.temp).constData(), encodeFileName(p.target).constData()) != 0) {
       dropPending();
       err << "ombrix-cli convert: " << p.target << ": cannot be replaced\n";
       return kExitFailed;

@@ -8,6 +8,7 @@
 
 #include "clifiles.h"
 #include "command.h"
+#include "platform/runtime/filenames.h"
 #include "thumbs/browsecore.h"
 #include "thumbs/thumbcache.h"
 
@@ -28,6 +29,8 @@ QString field(const QString &text) {
       default:
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
           out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else if (ombrix::hasRawBytes(QString(c)))  // a byte of a name that is not UTF-8
+          out += ombrix::displayFileName(QString(c));
         else
           out += c;
     }
@@ -86,9 +89,8 @@ int runThumbs(const QStringList &args, QTextStream &out, QTextStream &err) {
     err << usage;
     return 2;
   }
-  const QFileInfo dirInfo(dir);
-  if (!dirInfo.isDir() || !dirInfo.isReadable()) {
-    err << "ombrix-cli thumbs: " << dir << ": folder cannot be listed\n";
+  if (!ombrix::isListableFolder(dir)) {
+    err << "ombrix-cli thumbs: " << ombrix::displayFileName(dir) << ": folder cannot be listed\n";
     return 1;
   }
   if (!outDir.isEmpty() && !QDir().mkpath(outDir)) {

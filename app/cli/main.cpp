@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "command.h"
+#include "platform/runtime/filenames.h"
 #include "platform/runtime/shutdown.h"
 
 namespace ombrix::cli {
@@ -44,13 +45,15 @@ int main(int argc, char **argv) {
   const bool widgets = argc > 1 && std::strcmp(argv[1], "print") == 0;
   std::unique_ptr<QGuiApplication> application =
       widgets ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QGuiApplication>(argc, argv);
-  QGuiApplication &app = *application;
   QTextStream out(stdout);
   QTextStream err(stderr);
   auto &list = commands();
   std::sort(list.begin(), list.end(), [](const Command &a, const Command &b) { return std::strcmp(a.name, b.name) < 0; });
 
-  QStringList args = app.arguments().mid(1);
+  // From argv (which the application object has cleared of Qt's own options): names that are not
+  // UTF-8 keep their bytes.
+  QStringList args;
+  for (int i = 1; i < argc; ++i) args << ombrix::decodeFileName(argv[i]);
   if (args.isEmpty() || args.first() == "--help" || args.first() == "-h" || args == QStringList{"help"}) {
     out << "usage: ombrix-cli COMMAND [ARGS...]\n\ncommands:\n";
     for (const Command &c : list) out << c.usage << "\n";

@@ -19,7 +19,7 @@ namespace ombrix::raster::detail {
 // Throws the engine's ComponentError.
 [[noreturn]] void fail(Result result, const QString &description);
 
-// The whole content of one file (memory-mapped where possible) or a caller's buffer.
+// The whole content of one file (read into memory, never mapped) or a caller's buffer.
 class Source {
  public:
   // Opens `path`; throws FileNotFound / ReadFailed.
@@ -39,13 +39,11 @@ class Source {
 
  private:
   Source() = default;
-  std::unique_ptr<QFile> file_;
   QByteArray owned_;
   const uint8_t *data_ = nullptr;
   size_t size_ = 0;
   QString name_;
   QString path_;
-  bool mapped_ = false;
 };
 
 // Bounds-checked little/big-endian readers; out-of-range reads give 0 and set `bad`.

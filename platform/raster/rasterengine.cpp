@@ -7,9 +7,12 @@
 #include <QtGlobal>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <new>
 #include <mutex>
 
 #include "platform/raster/picturemeta.h"
+#include "platform/runtime/filenames.h"
 #include "platform/raster/rasterdetail.h"
 
 namespace ombrix::raster {
@@ -85,31 +88,28 @@ void fail(Result result, const QString &description) {
                        QString::fromLatin1(kRasterErrorSource), description);
 }
 
+// Plain reads into our own buffer, never a mapping: a file that another program truncates or
+// rewrites while a decoder walks it would fault a mapping (SIGBUS). Here such a file gives the bytes
+// read so far, which the decoder then reports as damaged.
 Source Source::fromFile(const QString &path) {
   Source s;
   s.path_ = path;
-  s.name_ = path;
-  QFileInfo fi(path);
-  if (!fi.exists() || !fi.isFile())
-    fail(Result::FileNotFound, QStringLiteral("%1: file not found").arg(path));
-  s.file_ = std::make_unique<QFile>(path);
-  if (!s.file_->open(QIODevice::ReadOnly))
-    fail(Result::ReadFailed, QStringLiteral("%1: %2").arg(path, s.file_->errorString()));
-  const qint64 size = s.file_->size();
-  if (size <= 0) fail(Result::Corrupt, QStringLiteral("%1: the file is empty").arg(path));
-  if (uint64_t(size) > uint64_t(SIZE_MAX / 2))
-    fail(Result::TooLarge, QStringLiteral("%1: file too large").arg(path));
-  uchar *map = s.file_->map(0, size);
-  if (map) {
-    s.data_ = map;
-    s.size_ = size_t(size);
-    s.mapped_ = true;
-  } else {
-    s.owned_ = s.file_->readAll();
-    if (s.owned_.size() != size) fail(Result::ReadFailed, QStringLiteral("%1: read failed").arg(path));
-    s.data_ = reinterpret_cast<const uint8_t *>(s.owned_.constData());
-    s.size_ = size_t(s.owned_.size());
+  s.name_ = displayFileName(path);
+  if (!isRegularFile(path))
+    fail(Result::FileNotFound, QStringLiteral("%1: file not found").arg(s.name_));
+  QString error;
+  bool read = false;
+  try {
+    read = readWholeFile(path, s.owned_, error, std::numeric_limits<qsizetype>::max() / 2);
+  } catch (const std::bad_alloc &) {
+    error = QStringLiteral("file too large");
   }
+  if (!read)
+    fail(error == QLatin1String("file too large") ? Result::TooLarge : Result::ReadFailed,
+         QStringLiteral("%1: %2").arg(s.name_, error));
+  if (s.owned_.isEmpty()) fail(Result::Corrupt, QStringLiteral("%1: the file is empty").arg(s.name_));
+  s.data_ = reinterpret_cast<const uint8_t *>(s.owned_.constData());
+  s.size_ = size_t(s.owned_.size());
   return s;
 }
 
@@ -129,24 +129,19 @@ Source::Source(Source &&o) noexcept {
 
 Source &Source::operator=(Source &&o) noexcept {
   if (this != &o) {
-    file_ = std::move(o.file_);
     owned_ = std::move(o.owned_);
     data_ = o.data_;
     size_ = o.size_;
     name_ = std::move(o.name_);
     path_ = std::move(o.path_);
-    mapped_ = o.mapped_;
-    if (!mapped_ && !owned_.isEmpty()) data_ = reinterpret_cast<const uint8_t *>(owned_.constData());
+    if (!owned_.isEmpty()) data_ = reinterpret_cast<const uint8_t *>(owned_.constData());
     o.data_ = nullptr;
     o.size_ = 0;
-    o.mapped_ = false;
   }
   return *this;
 }
 
-Source::~Source() {
-  if (mapped_ && file_) file_->unmap(const_cast<uchar *>(data_));
-}
+Source::~Source() = default;
 
 QByteArray Source::bytes() const {
   return QByteArray::fromRawData(reinterpret_cast<const char *>(data_), qsizetype(size_));

@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include "platform/raster/rasterdetail.h"
+#include "platform/runtime/filenames.h"
 
 namespace ombrix::raster {
 
@@ -265,6 +266,12 @@ QString writeFailure(const QString &path, const QFileDevice &file, int sysError,
 }
 
 void writeAtomically(const QString &path, const QByteArray &bytes) {
+  if (hasRawBytes(path)) {  // a name that is not UTF-8: QSaveFile could not name it
+    QString error;
+    if (!writeFileAtomically(path, bytes, error))
+      fail(Result::WriteFailed, QStringLiteral("%1: %2").arg(displayFileName(path), error));
+    return;
+  }
   QSaveFile file(path);
   errno = 0;
   if (!file.open(QIODevice::WriteOnly)) fail(Result::WriteFailed, writeFailure(path, file, errno, bytes.size()));

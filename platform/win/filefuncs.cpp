@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/runtime/filenames.h"
+
 namespace ombrix::win {
 
 namespace {
@@ -55,19 +57,19 @@ std::optional<FindData> findFirstFile(const QString &pattern) {
   const bool wild = part.contains(QLatin1Char('*')) || part.contains(QLatin1Char('?'));
   if (!wild) {
     struct stat st {};
-    const QByteArray path = QFile::encodeName(pattern);
+    const QByteArray path = encodeFileName(pattern);
     if (::stat(path.constData(), &st) != 0) return std::nullopt;
     return FindData{part, attributesOf(st, part, path), static_cast<int64_t>(st.st_size)};
   }
-  const QByteArray dirPath = QFile::encodeName(dir.isEmpty() ? QStringLiteral(".") : dir);
+  const QByteArray dirPath = encodeFileName(dir.isEmpty() ? QStringLiteral(".") : dir);
   DIR *d = ::opendir(dirPath.constData());
   if (!d) return std::nullopt;
   std::optional<FindData> found;
   while (dirent *e = ::readdir(d)) {
-    const QString name = QFile::decodeName(e->d_name);
+    const QString name = decodeFileName(e->d_name);
     if (!wildcardMatch(part, name)) continue;
     struct stat st {};
-    const QByteArray full = QFile::encodeName(dir + name);
+    const QByteArray full = encodeFileName(dir + name);
     if (::stat(full.constData(), &st) != 0) continue;  // dangling link or vanished entry
     found = FindData{name, attributesOf(st, name, full), static_cast<int64_t>(st.st_size)};
     break;
@@ -79,7 +81,7 @@ std::optional<FindData> findFirstFile(const QString &pattern) {
 std::optional<uint32_t> fileAttributes(const QString &path) {
   if (path.isEmpty()) return std::nullopt;
   struct stat st {};
-  const QByteArray p = QFile::encodeName(path);
+  const QByteArray p = encodeFileName(path);
   if (::stat(p.constData(), &st) != 0) return std::nullopt;
   QString name = path;
   while (name.size() > 1 && name.endsWith(QLatin1Char('/'))) name.chop(1);
@@ -88,7 +90,7 @@ std::optional<uint32_t> fileAttributes(const QString &path) {
 }
 
 std::optional<FileTimes> fileTimes(const QString &path) {
-  const QByteArray p = QFile::encodeName(path);
+  const QByteArray p = encodeFileName(path);
   const int fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
   struct statx sx {};

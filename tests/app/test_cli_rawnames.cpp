@@ -1,0 +1,48 @@
+// Names that are not UTF-8 on ombrix-cli's command line and in the folders it lists: the thumbnail
+// run finds and decodes the file and shows the odd byte as \xff; convert reads and writes such names.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <sys/stat.h>
+
+#include "platform/raster/rasterengine.h"
+#include "testutil.h"
+
+TEST(CliRawNames, ThumbsAndConvertHandleByteFF) {
+  QTemporaryDir dir;
+  // QTemporaryDir lists through Qt and cannot remove what it cannot name: the shell does.
+  struct Cleanup {
+    QString path;
+    ~Cleanup() { testutil::runShell(QStringLiteral("rm -rf '%1'/*").arg(path)); }
+  } cleanup{dir.path()};
+  const QByteArray folder = QFile::encodeName(dir.path()) + "/sub\xff";
+  ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+  const QString pcx = testutil::sourceDir() + "/tests/data/install/pcx_447x144.pcx";
+  // Qt cannot name the target, so the shell copies it.
+  const QString cli = QStringLiteral(OMBRIX_CLI_PATH);
+  const QString cd = QStringLiteral("cd '%1' && ").arg(dir.path());
+  ASSERT_EQ(testutil::runShell(cd + QStringLiteral("cp '%1' \"$(printf 'sub\\377/pic\\377.pcx')\"").arg(pcx)).code, 0);
+
+  const testutil::ProcessRun thumbs =
+      testutil::runShell(cd + QStringLiteral("'%1' thumbs \"$(printf 'sub\\377')\" --no-cache").arg(cli));
+  ASSERT_EQ(thumbs.code, 0) << thumbs.out.toStdString();
+  const QStringList lines = thumbs.out.split('\n');
+  ASSERT_GE(lines.size(), 2) << thumbs.out.toStdString();
+  EXPECT_EQ(lines[0].section('\t', 1, 1), QStringLiteral("pic\\xff.pcx")) << thumbs.out.toStdString();
+  EXPECT_TRUE(lines[1].startsWith("files 1, thumbnails 1, from cache 0, skipped 0")) << thumbs.out.toStdString();
+
+  const testutil::ProcessRun convert = testutil::runShell(
+      cd + QStringLiteral("'%1' convert \"$(printf 'sub\\377/pic\\377.pcx')\" \"$(printf 'sub\\377/out\\377.png')\"")
+               .arg(cli));
+  ASSERT_EQ(convert.code, 0) << convert.out.toStdString();
+  // The target has exactly the bytes asked for; read it through a plain name to compare pixels.
+  const QByteArray written = folder + "/out\xff.png";
+  struct stat st {};
+  ASSERT_EQ(::stat(written.constData(), &st), 0);
+  const QString plain = dir.filePath(QStringLiteral("out.png"));
+  ASSERT_EQ(::rename(written.constData(), QFile::encodeName(plain).constData()), 0);
+  EXPECT_EQ(QImage(plain).convertToFormat(QImage::Format_RGB32),
+            ombrix::raster::loadPage(pcx).convertToFormat(QImage::Format_RGB32));
+}
