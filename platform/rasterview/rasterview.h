@@ -36,6 +36,7 @@
 #include <QRectF>
 #include <QWidget>
 #include <atomic>
+#include <exception>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -77,7 +78,7 @@ class RasterView : public QWidget {
   double unitsPerPixelY() const;
 
   // ---- Bitmap ----
-  bool hasBitmap() const { return !pyramid_.isNull(); }
+  bool hasBitmap() const { return pending_ != nullptr || !pyramid_.isNull(); }
   // The damage the bitmap shown now was loaded with (raster::pageDamage); never waits for a decode.
   QString bitmapDamage() const { return raster::pageDamage(pyramid_.image()); }
   // The whole bitmap. A large page shown from its top rows first is completed here (waiting for its
@@ -287,6 +288,10 @@ class RasterView : public QWidget {
   QPoint parentOrigin() const;
   void bitmapChanged();
   void completePendingDecode();
+  // The bitmap's size in pixels (the page being decoded counts with its whole size).
+  QSize naturalSize() const;
+  // Paints the rows of the page being decoded that are finished so far.
+  void paintRows(QPainter &painter, const QRectF &target, const QRect &clip);
   void cancelPendingDecode();
   void pendingDecodeArrived(int generation);
   void requestLevels(int level);
@@ -306,7 +311,11 @@ class RasterView : public QWidget {
     std::condition_variable cv;
     bool done = false;
     QImage image;
+    std::exception_ptr error;  // why the load failed (image null)
     std::shared_ptr<std::atomic<bool>> cancel;  // set when nobody needs the page any more
+    raster::RowProgress rows;  // the page's buffer and the rows decoded so far
+    QSize shownSize;           // the page as shown (turned by its orientation)
+    int orientation = 1;       // how the stored rows are turned for display
   };
   std::shared_ptr<PendingDecode> pending_;
   int pendingGeneration_ = -1;

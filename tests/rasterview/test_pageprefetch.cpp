@@ -107,7 +107,8 @@ TEST(TopRowsFirst, LargeJpegCompletesToTheWholePage) {
   EXPECT_EQ(view.bitmap(), whole);
   EXPECT_FALSE(view.decodePending());
 
-  // A page whose rest is damaged is not left on the screen as if it were whole.
+  // A page whose rest is cut off stays as far as its data go, marked damaged (as a small one is),
+  // not as if it were whole.
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadWrite));
   const QByteArray data = file.readAll();
@@ -119,5 +120,6 @@ TEST(TopRowsFirst, LargeJpegCompletesToTheWholePage) {
   } catch (...) {
   }
   QTRY_VERIFY_WITH_TIMEOUT(!damaged.decodePending(), 10000);
-  EXPECT_FALSE(damaged.hasBitmap());
+  EXPECT_TRUE(damaged.hasBitmap());
+  EXPECT_FALSE(damaged.bitmapDamage().isEmpty());
 }
