@@ -312,9 +312,13 @@ QImage jpegDecodeImpl(const Source &s, const FileInfo &, const DecodeHints &hint
   }
   if (job->err.truncated) {
     if (job->err.truncatedAtRow == 0) fail(Result::Corrupt, s.name() + QStringLiteral(": JPEG data end before the first row"));
-    markDamaged(job->image, QStringLiteral("the JPEG data end early; %1 of %2 rows were read")
-                                .arg(job->err.truncatedAtRow)
-                                .arg(job->image.height()));
+    const QString damage = QStringLiteral("the JPEG data end early; %1 of %2 rows were read")
+                               .arg(job->err.truncatedAtRow)
+                               .arg(job->image.height());
+    if (hints.rows)
+      hints.rows->setDamage(damage);
+    else
+      markDamaged(job->image, damage);
   }
   return std::move(job->image);
 }

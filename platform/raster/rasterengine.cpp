@@ -11,6 +11,7 @@
 
 #include "platform/raster/picturemeta.h"
 #include "platform/raster/rasterdetail.h"
+#include "platform/raster/readerkit.h"
 
 namespace ombrix::raster {
 
@@ -299,6 +300,21 @@ void RowProgress::setRows(int rows) {
   // Waiters check under the lock: taking it here orders the store before their check.
   { std::lock_guard lock(mutex_); }
   changed_.notify_all();
+}
+
+void RowProgress::setDamage(const QString &what) {
+  std::lock_guard lock(mutex_);
+  damage_ = what;
+}
+
+void RowProgress::markDamage(QImage &page) {
+  QString damage;
+  {
+    std::lock_guard lock(mutex_);
+    page_ = QImage();
+    damage = damage_;
+  }
+  if (!damage.isEmpty()) markDamaged(page, damage);
 }
 
 QImage RowProgress::page() const {

@@ -225,6 +225,9 @@ class RowProgress {
   // ---- decoding thread ----
   void publish(const QImage &page);
   void setRows(int rows);  // rows finished so far, from the top
+  // The page's damage (see pageDamage), reported here rather than marked on the shared page, which
+  // would copy it; the load's caller marks it once the page is its own (markDamage).
+  void setDamage(const QString &what);
   // ---- any thread ----
   QImage page() const;     // null until published
   int rows() const { return rows_.load(std::memory_order_acquire); }
@@ -233,11 +236,15 @@ class RowProgress {
   bool finished() const;
   // Waits until `rows` rows are finished or the load has ended.
   void waitFor(int rows) const;
+  // After the load: drops the shared reference to the page and marks `page` (the load's result)
+  // with the damage reported, if any.
+  void markDamage(QImage &page);
 
  private:
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   QImage page_;
+  QString damage_;
   std::atomic<int> rows_{0};
   bool finished_ = false;
 };

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 #include "platform/rasterview/painterdc.h"
 #include "platform/runtime/handoff.h"
@@ -300,6 +301,7 @@ void RasterView::load(const QString &path, int bitsPerPixel, int page, int count
                                QString::fromLatin1(raster::kRasterErrorSource),
                                QStringLiteral("%1: the image cannot be decoded").arg(path));
         }
+        pending->rows.markDamage(whole);
         newBitmap(whole);
         return;
       }
@@ -348,15 +350,17 @@ void RasterView::completePendingDecode() {
     std::unique_lock lock(pending->mutex);
     pending->cv.wait(lock, [&] { return pending->done; });
   }
-  if (pending->image.isNull()) {
+  QImage whole = std::exchange(pending->image, QImage());
+  if (whole.isNull()) {
     // The rest of the page could not be decoded: the page is not shown as if it were whole.
     pyramid_.clear();
     bitmapChanged();
     changed();
     return;
   }
+  pending->rows.markDamage(whole);  // the page is no longer shared: no copy
   // Same size as the rows shown: the rectangles stay as they are.
-  pyramid_.setImage(pending->image);
+  pyramid_.setImage(whole);
   bitmapChanged();
   changed();
 }
