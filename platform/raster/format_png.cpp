@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <png.h>
 
@@ -76,8 +77,13 @@ struct PngJob {
   QImage image;
   uint8_t *base = nullptr;
   size_t bytesPerLine = 0;
+  int width = 0;
   int height = 0;
   int passes = 1;
+  int factor = 1;                // a reduced decode: factor x factor pixels make one
+  int channels = 4;
+  std::vector<uint8_t> row;      // one decoded row (reduced decodes)
+  std::vector<uint32_t> sums;    // the output row being summed
   ~PngJob() {
     if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
   }
@@ -119,8 +125,49 @@ bool pngRun(PngJob &job) {
   return true;
 }
 
+// Adds one decoded row into the sums of its output row (a reduced decode: `factor` x `factor`
+// pixels make one); writes the output row once its last input row is in.
+void reduceRow(PngJob &job, int y) {
+  const int f = job.factor, channels = job.channels;
+  const int outWidth = job.image.width();
+  const uint8_t *in = job.row.data();
+  for (int ox = 0; ox < outWidth; ++ox) {
+    const int x0 = ox * f, x1 = std::min(x0 + f, job.width);
+    for (int x = x0; x < x1; ++x)
+      for (int c = 0; c < channels; ++c) job.sums[size_t(ox) * channels + c] += in[size_t(x) * channels + c];
+  }
+  const int outY = y / f;
+  if ((y + 1) % f != 0 && y + 1 != job.height) return;
+  const int rowsIn = y - outY * f + 1;
+  uint8_t *out = job.base + job.bytesPerLine * size_t(outY);
+  for (int ox = 0; ox < outWidth; ++ox) {
+    const int count = (std::min((ox + 1) * f, job.width) - ox * f) * rowsIn;
+    for (int c = 0; c < channels; ++c) {
+      uint32_t &sum = job.sums[size_t(ox) * channels + c];
+      out[size_t(ox) * channels + c] = uint8_t((sum + uint32_t(count) / 2) / uint32_t(count));
+      sum = 0;
+    }
+  }
+}
+
 bool pngRows(PngJob &job) {
   if (setjmp(png_jmpbuf(job.png))) return false;
+  if (job.factor > 1) {
+    // Reduced (never interlaced): each row is decoded into one row's buffer and summed.
+    for (int y = 0; y < job.height; ++y) {
+      if (job.hints->cancel && job.hints->cancel->load(std::memory_order_relaxed)) {
+        job.cancelled = true;
+        return false;
+      }
+      png_read_row(job.png, job.row.data(), nullptr);
+      reduceRow(job, y);
+      if (job.hints->rows && ((y + 1) % (16 * job.factor) == 0 || y + 1 == job.height))
+        job.hints->rows->setRows((y + 1) / job.factor);
+    }
+    if (job.hints->rows) job.hints->rows->setRows(job.image.height());
+    png_read_end(job.png, nullptr);
+    return true;
+  }
   // Interlaced pictures fill their rows pass by pass: they are reported once, when all are done.
   for (int pass = 0; pass < job.passes; ++pass) {
     for (int y = 0; y < job.height; ++y) {
@@ -154,8 +201,25 @@ QImage pngDecodeRows(const Source &s, const FileInfo &info, const DecodeHints &h
                                (colour & PNG_COLOR_MASK_ALPHA));
   const QImage::Format format =
       grey ? QImage::Format_Grayscale8 : (alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-  job->image = allocImage(info.width, info.height, format, s.name());
-  if (png_get_rowbytes(job->png, job->info) > size_t(job->image.bytesPerLine()))
+  // Reduced by a power of two when the caller wants no more than a size it still covers (a page too
+  // large for the memory it may take), streamed row by row: the whole page never exists.
+  int factor = 1;
+  if (job->passes == 1 && hints.maxSize.isValid() && !hints.maxSize.isEmpty()) {
+    const QSize want = QSize(info.width, info.height).scaled(hints.maxSize, Qt::KeepAspectRatio);
+    while (factor < 64 && info.width / (factor * 2) >= std::max(1, want.width()) &&
+           info.height / (factor * 2) >= std::max(1, want.height()))
+      factor *= 2;
+  }
+  job->factor = factor;
+  job->width = info.width;
+  job->channels = grey ? 1 : 4;
+  job->image = allocImage((info.width + factor - 1) / factor, (info.height + factor - 1) / factor, format, s.name());
+  if (factor > 1) {
+    job->row.resize(png_get_rowbytes(job->png, job->info));
+    job->sums.assign(size_t(job->image.width()) * size_t(job->channels), 0);
+    if (job->row.size() < size_t(info.width) * size_t(job->channels)) corrupt(s, "PNG rows shorter than the picture");
+  }
+  if (factor == 1 && png_get_rowbytes(job->png, job->info) > size_t(job->image.bytesPerLine()))
     corrupt(s, "PNG rows longer than the picture");
   // Written through a pointer taken before the page is shared (see RowProgress).
   job->base = job->image.bits();

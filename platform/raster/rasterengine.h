@@ -257,7 +257,8 @@ struct LoadOptions {
   VectorSettings vector;
   // A hint for formats that decode at a reduced scale (JPEG in steps of 1/2, 1/4, 1/8; WebP; SVG):
   // the result is the smallest such scale that still covers this size, so it may be up to twice
-  // as large. Other formats decode at full size. Empty = full size.
+  // as large. 8-bit PNGs that are not interlaced are reduced by powers of two the same way, row by
+  // row. Other formats decode at full size. Empty = full size.
   QSize maxSize;
   // Formats that decode from the top down (baseline JPEG) stop after this many rows when it is
   // positive; the image still has the page's full size and the rows below are black. A viewer shows

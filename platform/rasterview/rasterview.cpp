@@ -201,6 +201,18 @@ Background &background() {
 }
 }  // namespace
 
+QSize displayDecodeSize(const raster::FileInfo &info) {
+  const QSize full(info.width, info.height);
+  if (!info.ok() || info.isVector) return full;
+  const int64_t limit = raster::limits().maxMemoryBytes;
+  const auto need = [&](int64_t w, int64_t h) {
+    return raster::memorySize(int(w), int(h), info.bitsPerPixel > 8 ? 32 : 8) + w * h * 4 / 3;
+  };
+  int64_t f = 1;
+  while (f < 8 && need(info.width / f, info.height / f) > limit) f *= 2;
+  return f == 1 ? full : QSize(int(info.width / f), int(info.height / f));
+}
+
 RasterView::DecodeStats RasterView::decodeStats() {
   Background &b = background();
   std::lock_guard lock(b.mutex);
@@ -226,6 +238,9 @@ void RasterView::load(const QString &path, int bitsPerPixel, int page, int count
   // The two-phase open has just read this page's information; other loads read it here.
   const raster::FileInfo info =
       (path == infoPath_ && page == infoPage_) ? info_ : raster::fileInfo(path, page);
+  // A page too large for the memory limit together with its reduced copies comes reduced.
+  const QSize decodeSize = displayDecodeSize(info);
+  if (decodeSize != QSize(info.width, info.height)) options.maxSize = decodeSize;
   const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize(1920, 1080);
   // A turned page shows its stored top rows at the top (orientations 1, 2) or down the left side
   // (5, 8), where the view starts; elsewhere they would land out of view, so such pages come whole.
@@ -244,7 +259,6 @@ void RasterView::load(const QString &path, int bitsPerPixel, int page, int count
     Background &b = background();
     pending->cancel = b.newCancelFlag();
     pending->orientation = orientation;
-    pending->shownSize = raster::uprightSize(info, display_);
     const std::weak_ptr<BuildToken> token = buildToken_;
     raster::LoadOptions rest = options;
     rest.cancel = pending->cancel.get();
@@ -306,6 +320,9 @@ void RasterView::load(const QString &path, int bitsPerPixel, int page, int count
         return;
       }
     }
+    // The page as decoded (reduced when it had to be), turned as it will be shown.
+    const QSize stored = pending->rows.page().size();
+    pending->shownSize = orientation >= 5 ? stored.transposed() : stored;
     cancelPendingDecode();
     pyramid_.clear();
     bitmapChanged();

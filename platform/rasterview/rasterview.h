@@ -57,6 +57,13 @@ int shiftMaskFromQt(Qt::KeyboardModifiers modifiers);
 // Button code (1 left, 2 right, 4 middle, 0 other) of a Qt mouse button.
 int buttonCodeFromQt(Qt::MouseButton button);
 
+// The largest size a view decodes `info`'s page at (stored orientation): the page's own, or halved
+// until the decoded page and the reduced copies a view makes of it (together 4/3 of a 32-bit copy
+// beyond the page itself) fit the engine's memory limit. A page over it is decoded reduced where
+// its format can (JPEG's DCT scaling, PNG's streamed reduction, WebP); the others come whole within
+// the engine's limit on one page.
+QSize displayDecodeSize(const raster::FileInfo &info);
+
 class RasterView : public QWidget {
   Q_OBJECT
  public:

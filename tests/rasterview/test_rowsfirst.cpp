@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "platform/raster/rasterengine.h"
 #include "platform/rasterview/pageprefetch.h"
@@ -102,5 +103,50 @@ TEST(RowsFirst, TheFirstRowsAreOnScreenBeforeTheDecodeEnds) {
     // The damaged rest is not left on screen as if the page were whole.
     QTRY_VERIFY_WITH_TIMEOUT(!view.decodePending(), 20000);
     EXPECT_FALSE(view.hasBitmap());
+  }
+}
+
+// A page that would take more than the engine's memory limit together with the reduced copies a
+// view makes comes reduced, in one decode, and is not decoded ahead of time at full size.
+TEST(RowsFirst, APageOverTheMemoryLimitComesReduced) {
+  QTemporaryDir dir;
+  const raster::Limits saved = raster::limits();
+  const std::shared_ptr<void> restore(nullptr, [&](void *) { raster::setLimits(saved); });
+  raster::Limits small = saved;
+  small.maxMemoryBytes = 64 << 20;  // 4000 x 4000 needs 61 MB and 21 MB for its copies
+  raster::setLimits(small);
+  // Flat 2 x 2 blocks: a reduction to half size gives each block's colour.
+  QImage image(4000, 4000, QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) row[x] = qRgb((x / 2) & 255, (y / 2) & 255, ((x / 32) ^ (y / 32)) & 255);
+  }
+  for (const Kind &kind : {kKinds[0], kKinds[2]}) {
+    SCOPED_TRACE(kind.name);
+    const QString path = write(dir, image, kind);
+    const raster::FileInfo info = raster::fileInfo(path);
+    ASSERT_TRUE(info.ok());
+    EXPECT_EQ(displayDecodeSize(info), QSize(2000, 2000));
+    PagePrefetch::instance().prefetch(path, 1, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(PagePrefetch::instance().pending(), 0, 10000);
+    EXPECT_TRUE(PagePrefetch::instance().take(path, 1, 0).isNull());
+
+    const int64_t before = raster::decodesStarted();
+    RasterView view;
+    view.setScaleMode(RasterView::kScalePixels);
+    view.load(path, 0, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!view.decodePending(), 20000);
+    const QImage shown = view.bitmap();
+    ASSERT_EQ(shown.size(), QSize(2000, 2000));
+    EXPECT_EQ(QSizeF(view.bitmapWidth(), view.bitmapHeight()), QSizeF(2000, 2000));
+    EXPECT_EQ(raster::decodesStarted() - before, 1);
+    const int tolerance = kind.format == raster::SaveFormat::Png ? 0 : 12;
+    for (const QPoint p : {QPoint(0, 0), QPoint(777, 1234), QPoint(1999, 1999), QPoint(1500, 20)}) {
+      const QRgb want = image.pixel(p * 2), got = shown.pixel(p);
+      EXPECT_LE(std::abs(qRed(want) - qRed(got)) + std::abs(qGreen(want) - qGreen(got)) +
+                    std::abs(qBlue(want) - qBlue(got)),
+                tolerance)
+          << p.x() << "," << p.y();
+    }
   }
 }
