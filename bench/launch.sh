@@ -3,6 +3,7 @@
 # of bench/openprobe on a private Xvfb 1920x1080.
 #
 #   bench/launch.sh [--rounds N] [--viewers "ombrix feh nsxiv"] [--pictures "jpeg24 png ..."]
+#                   (pictures: jpeg24 jpeg24p png12 fax jpeg100 tiff100, and jpegbomb pngbomb for peak memory)
 #                   [--settle MS] [--keep DIR]
 #
 # For each picture, every viewer is started by the probe, which reports the first changed pixels at
@@ -118,9 +119,33 @@ EOF
   rm -f "$p/base.png" "$p/page.png" "$p/fax.txt"
   touch "$p/done"
 }
+# Memory bombs (opt-in: --pictures "jpegbomb pngbomb"): a tiny JPEG whose frame header declares
+# 16000 x 16000, and a 16000 x 16000 black PNG that deflates to well under a megabyte.
+make_bombs() {
+  local p="$work/pictures"
+  if [[ ! -f "$p/jpegbomb.jpg" ]]; then
+    vips black "$p/small.v" 64 64 --bands 3
+    vips jpegsave "$p/small.v" "$p/small.jpg" --Q 90
+    python3 - "$p/small.jpg" "$p/jpegbomb.jpg" <<'EOF'
+import struct, sys
+d = bytearray(open(sys.argv[1], "rb").read())
+i = 2
+while i < len(d):
+    marker, length = d[i + 1], struct.unpack(">H", d[i + 2:i + 4])[0]
+    if 0xC0 <= marker <= 0xC2:
+        d[i + 5:i + 9] = struct.pack(">HH", 16000, 16000)
+        break
+    i += 2 + length
+open(sys.argv[2], "wb").write(d)
+EOF
+    rm -f "$p/small.v" "$p/small.jpg"
+  fi
+  [[ -f "$p/pngbomb.png" ]] || vips black "$p/pngbomb.png[compression=9]" 16000 16000 --bands 3
+}
 echo "launch: making the test pictures in $work" >&2
 make_pictures
 pics="$work/pictures"
+case " $pictures " in *bomb*) make_bombs ;; esac
 
 export OMBRIX_REGISTRY="$work/registry.sqlite"
 rm -f "$OMBRIX_REGISTRY"
@@ -143,6 +168,7 @@ file_of() {
   case "$1" in
     jpeg24) echo "$pics/jpeg24.jpg" ;; jpeg24p) echo "$pics/jpeg24p.jpg" ;; png12) echo "$pics/png12.png" ;;
     fax) echo "$pics/fax.tif" ;; jpeg100) echo "$pics/jpeg100.jpg" ;; tiff100) echo "$pics/tiff100.tif" ;;
+    jpegbomb) echo "$pics/jpegbomb.jpg" ;; pngbomb) echo "$pics/pngbomb.png" ;;
   esac
 }
 
@@ -184,7 +210,8 @@ for line in open(path):
         vals[(f[0], f[1], f[2])].append(float(f[3]))
 med = lambda k: statistics.median(vals[k]) if vals.get(k) else None
 names = {"jpeg24": "24 MP baseline JPEG", "jpeg24p": "24 MP progressive JPEG", "png12": "4000×3000 PNG",
-         "fax": "1728×2200 G4 fax, page 1", "jpeg100": "100 MP baseline JPEG", "tiff100": "100 MP LZW TIFF"}
+         "fax": "1728×2200 G4 fax, page 1", "jpeg100": "100 MP baseline JPEG", "tiff100": "100 MP LZW TIFF",
+         "jpegbomb": "JPEG declaring 16000×16000", "pngbomb": "16000×16000 PNG bomb"}
 viewers = viewers.split()
 peers = [v for v in viewers if v != "ombrix"]
 fmt = lambda ms, mb: "—" if ms is None else f"{ms:.0f} ({mb:.0f})"

@@ -196,6 +196,9 @@ struct JpegJob {
   bool created = false;
   QImage image;
   std::vector<uint8_t> row;
+  uint8_t *base = nullptr;  // the image's pixels
+  size_t bytesPerLine = 0;
+  RowProgress *sink = nullptr;
   ~JpegJob() {
     if (created) jpeg_destroy_decompress(&cinfo);
   }
@@ -248,13 +251,22 @@ bool jpegRun(JpegJob &job, const Source &s, const DecodeHints &hints) {
   const bool cmyk = job.cinfo.out_color_space == JCS_CMYK;
   const bool adobeInverted = cmyk && job.cinfo.saw_Adobe_marker;
   if (cmyk) job.row.resize(size_t(job.cinfo.output_width) * 4);
-  // Progressive files only give their rows at the end; the row limit applies to baseline files.
-  const unsigned stopAt = (hints.topRows > 0 && !job.cinfo.progressive_mode && denom == 1)
-                              ? std::min<unsigned>(unsigned(hints.topRows), job.cinfo.output_height)
-                              : job.cinfo.output_height;
+  // With a row sink the whole page goes into this one buffer and its rows are reported as they are
+  // done, for a viewer to show meanwhile. Rows are written through a pointer taken before the
+  // buffer is shared: writing through the shared image would copy it.
+  job.base = job.image.bits();
+  job.bytesPerLine = size_t(job.image.bytesPerLine());
+  job.sink = hints.rows;
+  if (job.sink) job.sink->publish(job.image);
+  // A row limit (a partial load) applies to baseline files at full scale: progressive files only
+  // give their rows once all their data are read.
+  const unsigned stopAt =
+      (hints.topRows > 0 && !job.sink && !job.cinfo.progressive_mode && denom == 1)
+          ? std::min<unsigned>(unsigned(hints.topRows), job.cinfo.output_height)
+          : job.cinfo.output_height;
   job.err.rowsStarted = true;
   while (job.cinfo.output_scanline < stopAt) {
-    uint8_t *line = job.image.scanLine(int(job.cinfo.output_scanline));
+    uint8_t *line = job.base + job.bytesPerLine * job.cinfo.output_scanline;
     JSAMPROW rows[1] = {cmyk ? job.row.data() : line};
     if (jpeg_read_scanlines(&job.cinfo, rows, 1) != 1) return false;
     if (cmyk) {
@@ -271,6 +283,8 @@ bool jpegRun(JpegJob &job, const Source &s, const DecodeHints &hints) {
         out[x] = qRgb(c * k / 255, m * k / 255, y * k / 255);
       }
     }
+    if (job.sink && (job.cinfo.output_scanline % 16 == 0 || job.cinfo.output_scanline == stopAt))
+      job.sink->setRows(int(job.cinfo.output_scanline));
   }
   if (stopAt < job.cinfo.output_height) {
     // The rest of the page is left for a later, complete decode.
@@ -298,9 +312,13 @@ QImage jpegDecodeImpl(const Source &s, const FileInfo &, const DecodeHints &hint
   }
   if (job->err.truncated) {
     if (job->err.truncatedAtRow == 0) fail(Result::Corrupt, s.name() + QStringLiteral(": JPEG data end before the first row"));
-    markDamaged(job->image, QStringLiteral("the JPEG data end early; %1 of %2 rows were read")
-                                .arg(job->err.truncatedAtRow)
-                                .arg(job->image.height()));
+    const QString damage = QStringLiteral("the JPEG data end early; %1 of %2 rows were read")
+                               .arg(job->err.truncatedAtRow)
+                               .arg(job->image.height());
+    if (hints.rows)
+      hints.rows->setDamage(damage);
+    else
+      markDamaged(job->image, damage);
   }
   return std::move(job->image);
 }

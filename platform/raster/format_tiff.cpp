@@ -336,13 +336,87 @@ QImage decodeRgba(const Tiff &t, const PageFields &f, const QString &name) {
   return image;
 }
 
-QImage decodePageOf(const Tiff &t, const QString &name) {
+// 8-bit grey, RGB and RGB with unassociated alpha, stored top-left first with the samples of a
+// pixel together: read strip by strip (or one row of tiles at a time) in the file's own layout,
+// straight into the page, from the top down, with the rows reported as they are done.
+bool rowLayout(const Tiff &t, const PageFields &f) {
+  TIFF *tif = t.get();
+  if (f.bps != 8 || f.planar != PLANARCONFIG_CONTIG || f.compression == COMPRESSION_OJPEG) return false;
+  uint16_t orientation = ORIENTATION_TOPLEFT;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+  if (orientation != ORIENTATION_TOPLEFT) return false;
+  uint16_t extra = 0;
+  uint16_t *extraTypes = nullptr;
+  TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &extra, &extraTypes);
+  if (f.photometric == PHOTOMETRIC_MINISBLACK) return f.spp == 1;
+  if (f.photometric != PHOTOMETRIC_RGB) return false;
+  if (f.spp == 3) return extra == 0;
+  return f.spp == 4 && extra == 1 && extraTypes && extraTypes[0] == EXTRASAMPLE_UNASSALPHA;
+}
+
+QImage decodeRows(const Tiff &t, const PageFields &f, const QString &name, const DecodeHints &hints) {
+  TIFF *tif = t.get();
+  const QImage::Format format = f.spp == 1 ? QImage::Format_Grayscale8
+                                : f.spp == 3 ? QImage::Format_RGB888
+                                             : QImage::Format_RGBA8888;
+  QImage image = allocImage(int(f.width), int(f.height), format, name);
+  // Written through a pointer taken before the page is shared (see RowProgress).
+  uint8_t *const base = image.bits();
+  const size_t bytesPerLine = size_t(image.bytesPerLine());
+  const size_t rowBytes = size_t(f.width) * f.spp;
+  if (hints.rows) hints.rows->publish(image);
+  const auto cancelled = [&] { return hints.cancel && hints.cancel->load(std::memory_order_relaxed); };
+  if (TIFFIsTiled(tif)) {
+    uint32_t tileWidth = 0, tileHeight = 0;
+    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileHeight);
+    const tmsize_t tileBytes = TIFFTileSize(tif);
+    if (tileWidth == 0 || tileHeight == 0 || tileBytes < tmsize_t(uint64_t(tileWidth) * tileHeight * f.spp))
+      t.failHere(Result::Corrupt, "bad tile size");
+    std::vector<uint8_t> tile(static_cast<size_t>(tileBytes));
+    for (uint32_t y0 = 0; y0 < f.height; y0 += tileHeight) {
+      if (cancelled()) return QImage();
+      const uint32_t rows = std::min(tileHeight, f.height - y0);
+      for (uint32_t x0 = 0; x0 < f.width; x0 += tileWidth) {
+        if (TIFFReadTile(tif, tile.data(), x0, y0, 0, 0) < 0) t.failHere(Result::Corrupt, "damaged image data");
+        const size_t bytes = size_t(std::min(tileWidth, f.width - x0)) * f.spp;
+        for (uint32_t r = 0; r < rows; ++r)
+          std::memcpy(base + bytesPerLine * (y0 + r) + size_t(x0) * f.spp,
+                      tile.data() + size_t(r) * tileWidth * f.spp, bytes);
+      }
+      if (hints.rows) hints.rows->setRows(int(y0 + rows));
+    }
+  } else {
+    uint32_t rowsPerStrip = f.height;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::max<uint32_t>(1, std::min(rowsPerStrip, f.height));
+    const tmsize_t lineBytes = TIFFScanlineSize(tif);
+    if (lineBytes < tmsize_t(rowBytes)) t.failHere(Result::Corrupt, "bad scanline size");
+    std::vector<uint8_t> strip(size_t(lineBytes) * rowsPerStrip);
+    const tstrip_t strips = TIFFNumberOfStrips(tif);
+    for (tstrip_t s = 0; s < strips; ++s) {
+      if (cancelled()) return QImage();
+      const uint32_t row0 = s * rowsPerStrip;
+      if (row0 >= f.height) break;
+      const uint32_t rows = std::min(rowsPerStrip, f.height - row0);
+      if (TIFFReadEncodedStrip(tif, s, strip.data(), tmsize_t(lineBytes) * rows) < 0)
+        t.failHere(Result::Corrupt, "damaged image data");
+      for (uint32_t r = 0; r < rows; ++r)
+        std::memcpy(base + bytesPerLine * (row0 + r), strip.data() + size_t(r) * size_t(lineBytes), rowBytes);
+      if (hints.rows) hints.rows->setRows(int(row0 + rows));
+    }
+  }
+  return image;
+}
+
+QImage decodePageOf(const Tiff &t, const QString &name, const DecodeHints &hints = {}) {
   const PageFields f = readFields(t);
   checkDimensions(int(std::min<uint32_t>(f.width, INT32_MAX)), int(std::min<uint32_t>(f.height, INT32_MAX)),
                   name);
   const bool bilevel = f.bps == 1 && f.spp == 1 &&
                        (f.photometric == PHOTOMETRIC_MINISWHITE || f.photometric == PHOTOMETRIC_MINISBLACK);
   if (bilevel && !TIFFIsTiled(t.get())) return decodeBilevel(t, f, name);
+  if (rowLayout(t, f)) return decodeRows(t, f, name, hints);
   return decodeRgba(t, f, name);
 }
 
@@ -359,10 +433,12 @@ void tiffInfo(const Source &s, int page, FileInfo &info) {
   fillInfo(t, readFields(t), info);
 }
 
-QImage tiffDecode(const Source &s, int page, const FileInfo &, const DecodeHints &) {
+QImage tiffDecode(const Source &s, int page, const FileInfo &, const DecodeHints &hints) {
   const Tiff t(s.data(), s.size(), s.name());
   t.selectPage(page);
-  return decodePageOf(t, s.name());
+  QImage image = decodePageOf(t, s.name(), hints);
+  failIfCancelled(hints, s);
+  return image;
 }
 
 }  // namespace

@@ -101,6 +101,7 @@ struct DecodeHints {
   VectorSettings vector;  // rasterisation of vector formats
   int topRows = 0;        // stop after this many rows where the format decodes top down (0 = all)
   const std::atomic<bool> *cancel = nullptr;  // LoadOptions::cancel
+  RowProgress *rows = nullptr;                // LoadOptions::rows
 };
 
 // Throws Result::Cancelled when the hints' cancel flag is set.

@@ -14,6 +14,7 @@
 #include "platform/raster/picturemeta.h"
 #include "platform/runtime/filenames.h"
 #include "platform/raster/rasterdetail.h"
+#include "platform/raster/readerkit.h"
 
 namespace ombrix::raster {
 
@@ -236,8 +237,11 @@ FileInfo infoOrError(const std::function<Source()> &open, int page) {
   return info;
 }
 
+std::atomic<int64_t> gDecodesStarted{0};
+
 QImage decodePage(const Source &source, const Reader *reader, int page, const FileInfo &info,
                   const DecodeHints &hints) {
+  gDecodesStarted.fetch_add(1, std::memory_order_relaxed);
   QImage image;
   try {
     image =
@@ -261,6 +265,7 @@ QImage loadFrom(const Source &source, int page, int bitsPerPixel, const LoadOpti
   hints.topRows = options.topRows;
   hints.vector = options.vector;
   hints.cancel = options.cancel;
+  hints.rows = options.rows;
   failIfCancelled(hints, source);
   QImage image = decodePage(source, reader, page, info, hints);
   failIfCancelled(hints, source);
@@ -274,6 +279,61 @@ QImage loadFrom(const Source &source, int page, int bitsPerPixel, const LoadOpti
 }
 
 }  // namespace
+
+int64_t decodesStarted() { return gDecodesStarted.load(std::memory_order_relaxed); }
+
+void RowProgress::publish(const QImage &page) {
+  {
+    std::lock_guard lock(mutex_);
+    page_ = page;
+  }
+  changed_.notify_all();
+}
+
+void RowProgress::setRows(int rows) {
+  rows_.store(rows, std::memory_order_release);
+  // Waiters check under the lock: taking it here orders the store before their check.
+  { std::lock_guard lock(mutex_); }
+  changed_.notify_all();
+}
+
+void RowProgress::setDamage(const QString &what) {
+  std::lock_guard lock(mutex_);
+  damage_ = what;
+}
+
+void RowProgress::markDamage(QImage &page) {
+  QString damage;
+  {
+    std::lock_guard lock(mutex_);
+    page_ = QImage();
+    damage = damage_;
+  }
+  if (!damage.isEmpty()) markDamaged(page, damage);
+}
+
+QImage RowProgress::page() const {
+  std::lock_guard lock(mutex_);
+  return page_;
+}
+
+void RowProgress::finish() {
+  {
+    std::lock_guard lock(mutex_);
+    finished_ = true;
+  }
+  changed_.notify_all();
+}
+
+bool RowProgress::finished() const {
+  std::lock_guard lock(mutex_);
+  return finished_;
+}
+
+void RowProgress::waitFor(int rows) const {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return finished_ || rows_.load(std::memory_order_acquire) >= rows; });
+}
 
 FileInfo fileInfo(const QString &path, int page) {
   return infoOrError([&] { return Source::fromFile(path); }, page);

@@ -17,7 +17,9 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <condition_variable>
 #include <optional>
+#include <mutex>
 #include <vector>
 
 #include "platform/runtime/componenterror.h"
@@ -212,11 +214,51 @@ struct VectorSettings {
 // (no size hint). A viewer sizes its window for this bitmap, not for the natural size.
 QSize vectorPageSize(QSize natural, const VectorSettings &settings);
 
+// The rows of one page as its decode writes them, shared between the decoding thread and a
+// viewer that shows them meanwhile. Readers that decode from the top down (JPEG, PNG, TIFF strips)
+// allocate the page once (its memory is not touched ahead of the decode), publish it here before
+// the first row and count the rows finished; the load's result is that same buffer (unless the
+// display options or a depth conversion make a new picture from it). Rows below rows() are being
+// written: a reader of the page looks at the first rows() rows only, and never writes to it.
+class RowProgress {
+ public:
+  // ---- decoding thread ----
+  void publish(const QImage &page);
+  void setRows(int rows);  // rows finished so far, from the top
+  // The page's damage (see pageDamage), reported here rather than marked on the shared page, which
+  // would copy it; the load's caller marks it once the page is its own (markDamage).
+  void setDamage(const QString &what);
+  // ---- any thread ----
+  QImage page() const;     // null until published
+  int rows() const { return rows_.load(std::memory_order_acquire); }
+  // Marks the end of the load (its caller does, after it took the result or the error).
+  void finish();
+  bool finished() const;
+  // Waits until `rows` rows are finished or the load has ended.
+  void waitFor(int rows) const;
+  // After the load: drops the shared reference to the page and marks `page` (the load's result)
+  // with the damage reported, if any.
+  void markDamage(QImage &page);
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  QImage page_;
+  QString damage_;
+  std::atomic<int> rows_{0};
+  bool finished_ = false;
+};
+
+// Page decodes started in this process (each load of a page is one; tests check that opening a
+// picture decodes it once).
+int64_t decodesStarted();
+
 struct LoadOptions {
   VectorSettings vector;
   // A hint for formats that decode at a reduced scale (JPEG in steps of 1/2, 1/4, 1/8; WebP; SVG):
   // the result is the smallest such scale that still covers this size, so it may be up to twice
-  // as large. Other formats decode at full size. Empty = full size.
+  // as large. 8-bit PNGs that are not interlaced are reduced by powers of two the same way, row by
+  // row. Other formats decode at full size. Empty = full size.
   QSize maxSize;
   // Formats that decode from the top down (baseline JPEG) stop after this many rows when it is
   // positive; the image still has the page's full size and the rows below are black. A viewer shows
@@ -226,6 +268,8 @@ struct LoadOptions {
   // early and the load throws Result::Cancelled. JPEG checks it between rows; other formats before
   // decoding starts and once it has ended. Null = never cancelled.
   const std::atomic<bool> *cancel = nullptr;
+  // Where readers that decode from the top down report their rows (see RowProgress). Null = none.
+  RowProgress *rows = nullptr;
   // Orientation and colour management for display. Off by default: a load gives the stored pixels.
   // With the orientation applied, partial loads (topRows) are turned the same way as whole ones.
   DisplayOptions display;

@@ -6,7 +6,9 @@
 #include <condition_variable>
 #include <list>
 #include <mutex>
+#include <stdexcept>
 
+#include "platform/rasterview/rasterview.h"
 #include "platform/runtime/handoff.h"
 #include "platform/runtime/shutdown.h"
 
@@ -107,6 +109,18 @@ void PagePrefetch::prefetch(const QString &path, int page, int bitsPerPixel, con
     raster::LoadOptions load = options;
     load.cancel = &entry->cancel;
     try {
+      // A page the view would decode reduced, or one larger than the whole cache, is left to the
+      // view: decoding it here would only add its full size to the memory a step takes.
+      const raster::FileInfo info = raster::fileInfo(entry->key.path, entry->key.page);
+      int64_t budget = 0;
+      {
+        std::lock_guard lock(d->mutex);
+        budget = d->budget;
+      }
+      if (info.ok() && !info.isVector &&
+          (displayDecodeSize(info) != QSize(info.width, info.height) ||
+           raster::memorySize(info.width, info.height, 32) > budget))
+        throw std::runtime_error("not prefetched");
       image = raster::loadPage(entry->key.path, entry->key.page, entry->key.bits, load);
     } catch (...) {
       image = QImage();  // the viewer's own load reports the failure (or the decode was cancelled)

@@ -13,10 +13,12 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTransform>
 #include <QWheelEvent>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 #include "platform/rasterview/painterdc.h"
 #include "platform/runtime/handoff.h"
@@ -128,8 +130,9 @@ QPointF RasterView::toClient(const QPointF &p) const {
 
 // ---- Bitmap ------------------------------------------------------------------------------------
 
-double RasterView::bitmapWidth() const { return hasBitmap() ? pyramid_.image().width() * unitsPerPixelX() : 0.0; }
-double RasterView::bitmapHeight() const { return hasBitmap() ? pyramid_.image().height() * unitsPerPixelY() : 0.0; }
+QSize RasterView::naturalSize() const { return pending_ ? pending_->shownSize : pyramid_.image().size(); }
+double RasterView::bitmapWidth() const { return hasBitmap() ? naturalSize().width() * unitsPerPixelX() : 0.0; }
+double RasterView::bitmapHeight() const { return hasBitmap() ? naturalSize().height() * unitsPerPixelY() : 0.0; }
 
 int RasterView::readFileInfo(const QString &path, int page) {
   info_ = raster::fileInfo(path, page);
@@ -159,7 +162,8 @@ constexpr int64_t kTopRowsFirstPixels = 8'000'000;
 // object's thread; the shutdown step cancels the decodes and joins the pool before that object
 // goes away.
 struct Background {
-  QThreadPool pool;
+  QThreadPool pool;     // reduced copies
+  QThreadPool decodes;  // full-page decodes: a new page never waits behind reduced copies
   std::mutex mutex;
   std::vector<std::weak_ptr<std::atomic<bool>>> cancels;  // of the full-page decodes started
   std::atomic<bool> stopping{false};                      // reduced copies stop early
@@ -181,6 +185,7 @@ struct Background {
       cancels.clear();
     }
     pool.waitForDone();
+    decodes.waitForDone();
     stopping = false;
   }
 };
@@ -195,6 +200,18 @@ Background &background() {
   return b;
 }
 }  // namespace
+
+QSize displayDecodeSize(const raster::FileInfo &info) {
+  const QSize full(info.width, info.height);
+  if (!info.ok() || info.isVector) return full;
+  const int64_t limit = raster::limits().maxMemoryBytes;
+  const auto need = [&](int64_t w, int64_t h) {
+    return raster::memorySize(int(w), int(h), info.bitsPerPixel > 8 ? 32 : 8) + w * h * 4 / 3;
+  };
+  int64_t f = 1;
+  while (f < 8 && need(info.width / f, info.height / f) > limit) f *= 2;
+  return f == 1 ? full : QSize(int(info.width / f), int(info.height / f));
+}
 
 RasterView::DecodeStats RasterView::decodeStats() {
   Background &b = background();
@@ -216,38 +233,45 @@ void RasterView::load(const QString &path, int bitsPerPixel, int page, int count
   raster::LoadOptions options;
   options.vector = vector_;
   options.display = display_;
-  // A large top-down page is shown from the rows a screen holds first; the whole page follows from a
-  // worker thread and replaces them, so the first picture comes in a fraction of the full decode.
+  // A large top-down page is shown from the rows a screen holds first, while a worker decodes the
+  // rest into the same buffer, so the first picture comes in a fraction of the full decode.
   // The two-phase open has just read this page's information; other loads read it here.
   const raster::FileInfo info =
       (path == infoPath_ && page == infoPage_) ? info_ : raster::fileInfo(path, page);
+  // A page too large for the memory limit together with its reduced copies comes reduced.
+  const QSize decodeSize = displayDecodeSize(info);
+  if (decodeSize != QSize(info.width, info.height)) options.maxSize = decodeSize;
   const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize(1920, 1080);
   // A turned page shows its stored top rows at the top (orientations 1, 2) or down the left side
   // (5, 8), where the view starts; elsewhere they would land out of view, so such pages come whole.
   const int orientation = display_.applyOrientation ? info.orientation : 1;
   const bool rowsInView = orientation == 1 || orientation == 2 || orientation == 5 || orientation == 8;
   const int screenRows = orientation >= 5 ? screen.width() : screen.height();
-  if (info.result == 0 && info.formatName == QLatin1String("jpeg") && rowsInView &&
-      int64_t(info.width) * info.height >= kTopRowsFirstPixels && info.height > 2 * screenRows) {
-    raster::LoadOptions top = options;
-    top.topRows = screenRows + 16;
-    // Shown as decoded; the depth asked for comes with the whole page, before anyone reads the bitmap.
-    newBitmap(raster::loadPage(path, page, 0, top));
+  // Formats whose readers decode from the top down and report their rows (others would only add a
+  // hand-over to a worker).
+  const bool rowsFormat = info.formatName == QLatin1String("jpeg") || info.formatName == QLatin1String("png") ||
+                          info.formatName == QLatin1String("tiff");
+  if (info.result == 0 && rowsFormat && rowsInView && int64_t(info.width) * info.height >= kTopRowsFirstPixels &&
+      info.height > 2 * screenRows) {
+    // One decode on a worker, into one buffer: the view shows its rows as soon as a screenful is
+    // done and paints the finished rows as they come, until the whole page replaces them.
     auto pending = std::make_shared<PendingDecode>();
     Background &b = background();
     pending->cancel = b.newCancelFlag();
-    pending_ = pending;
-    pendingGeneration_ = generation_;
-    const int generation = generation_;
+    pending->orientation = orientation;
     const std::weak_ptr<BuildToken> token = buildToken_;
-    startTask(b.pool, [pending, path, page, bitsPerPixel, options, generation, token] {
+    raster::LoadOptions rest = options;
+    rest.cancel = pending->cancel.get();
+    rest.rows = &pending->rows;
+    // The generation the page is shown with (newBitmap-like steps below advance it once).
+    const int generation = generation_ + 1;
+    startTask(b.decodes, [pending, path, page, bitsPerPixel, rest, generation, token] {
       QImage whole;
-      raster::LoadOptions rest = options;
-      rest.cancel = pending->cancel.get();
+      std::exception_ptr error;
       try {
         whole = raster::loadPage(path, page, bitsPerPixel, rest);
       } catch (...) {
-        whole = QImage();  // cancelled, or the damaged rest makes the whole page unusable
+        error = std::current_exception();  // cancelled, or a damaged page
       }
       {
         Background &b = background();
@@ -260,8 +284,10 @@ void RasterView::load(const QString &path, int bitsPerPixel, int page, int count
       {
         std::lock_guard lock(pending->mutex);
         pending->image = std::move(whole);
+        pending->error = error;
         pending->done = true;
       }
+      pending->rows.finish();
       pending->cv.notify_all();
       handOff();
       QMetaObject::invokeMethod(
@@ -273,6 +299,43 @@ void RasterView::load(const QString &path, int bitsPerPixel, int page, int count
           Qt::QueuedConnection);
       handOff();  // the queued call itself (Qt posts it before any handler can run it)
     });
+    const int wanted = std::min(screenRows + 16, info.height);
+    pending->rows.waitFor(wanted);
+    if (pending->rows.rows() < wanted) {
+      std::unique_lock lock(pending->mutex);
+      if (pending->done) {
+        // Over before a screenful was shown (a file of several scans gives its rows at the end, a
+        // damaged one fails): the page comes whole, or its error as from any load.
+        QImage whole = std::move(pending->image);
+        const std::exception_ptr error = pending->error;
+        lock.unlock();
+        if (whole.isNull()) {
+          if (error) std::rethrow_exception(error);
+          throw ComponentError(raster::kRasterErrorBase + int(raster::Result::Corrupt),
+                               QString::fromLatin1(raster::kRasterErrorSource),
+                               QStringLiteral("%1: the image cannot be decoded").arg(path));
+        }
+        pending->rows.markDamage(whole);
+        newBitmap(whole);
+        return;
+      }
+    }
+    // The page as decoded (reduced when it had to be), turned as it will be shown.
+    const QSize stored = pending->rows.page().size();
+    pending->shownSize = orientation >= 5 ? stored.transposed() : stored;
+    cancelPendingDecode();
+    pyramid_.clear();
+    bitmapChanged();
+    Q_ASSERT(generation_ == generation);
+    pending_ = pending;
+    pendingGeneration_ = generation_;
+    if (autoSetRects_) {
+      const QRectF whole(0, 0, bitmapWidth(), bitmapHeight());
+      src_ = whole;
+      dst_ = whole;
+      clip_ = whole;
+    }
+    changed();
     return;
   }
   newBitmap(raster::loadPage(path, page, bitsPerPixel, options));
@@ -304,15 +367,17 @@ void RasterView::completePendingDecode() {
     std::unique_lock lock(pending->mutex);
     pending->cv.wait(lock, [&] { return pending->done; });
   }
-  if (pending->image.isNull()) {
+  QImage whole = std::exchange(pending->image, QImage());
+  if (whole.isNull()) {
     // The rest of the page could not be decoded: the page is not shown as if it were whole.
     pyramid_.clear();
     bitmapChanged();
     changed();
     return;
   }
+  pending->rows.markDamage(whole);  // the page is no longer shared: no copy
   // Same size as the rows shown: the rectangles stay as they are.
-  pyramid_.setImage(pending->image);
+  pyramid_.setImage(whole);
   bitmapChanged();
   changed();
 }
@@ -545,13 +610,18 @@ QPointF RasterView::bitmapToClient(const QPointF &b) const {
 // ---- Painting ----------------------------------------------------------------------------------
 
 QRectF RasterView::sourcePixels() const {
-  const QRectF whole(0, 0, pyramid_.image().width(), pyramid_.image().height());
+  const QSize size = naturalSize();
+  const QRectF whole(0, 0, size.width(), size.height());
   if (src_.isEmpty()) return whole;
   const QRectF s = toPixels(src_).intersected(whole);
   return s.isEmpty() ? whole : s;
 }
 
 void RasterView::paintBitmap(QPainter &painter, const QRectF &target, const QRect &clip) {
+  if (pending_) {
+    paintRows(painter, target, clip);
+    return;
+  }
   const QRectF source = sourcePixels();
   const int level = ImagePyramid::levelFor(target, source);
   const QImage &last = pyramid_.lastLevel();
@@ -561,6 +631,43 @@ void RasterView::paintBitmap(QPainter &painter, const QRectF &target, const QRec
   }
   requestLevels(level);
   pyramid_.draw(painter, target, source, clip, false);
+}
+
+namespace {
+// Maps the stored page (width x height as stored) onto the page as shown, turned by the EXIF
+// orientation.
+QTransform storedToShown(int orientation, double width, double height) {
+  switch (orientation) {
+    case 2: return QTransform(-1, 0, 0, 1, width, 0);
+    case 3: return QTransform(-1, 0, 0, -1, width, height);
+    case 4: return QTransform(1, 0, 0, -1, 0, height);
+    case 5: return QTransform(0, 1, 1, 0, 0, 0);
+    case 6: return QTransform(0, 1, -1, 0, height, 0);
+    case 7: return QTransform(0, -1, -1, 0, height, width);
+    case 8: return QTransform(0, -1, 1, 0, 0, width);
+    default: return QTransform();
+  }
+}
+}  // namespace
+
+void RasterView::paintRows(QPainter &painter, const QRectF &target, const QRect &clip) {
+  const QImage page = pending_->rows.page();
+  const int rows = std::min(pending_->rows.rows(), page.height());
+  if (page.isNull() || rows <= 0) return;
+  // Only the finished rows: an image over them alone, so no painting reads a row being written.
+  const QImage done(page.constBits(), page.width(), rows, page.bytesPerLine(), page.format());
+  const QRectF source = sourcePixels();
+  if (source.isEmpty() || target.isEmpty()) return;
+  const QTransform shownToDevice = QTransform::fromTranslate(-source.left(), -source.top()) *
+                                   QTransform::fromScale(target.width() / source.width(),
+                                                         target.height() / source.height()) *
+                                   QTransform::fromTranslate(target.left(), target.top());
+  painter.save();
+  painter.setClipRect(clip);
+  painter.setTransform(storedToShown(pending_->orientation, page.width(), page.height()) * shownToDevice);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, target.width() < source.width());
+  painter.drawImage(QPointF(0, 0), done);
+  painter.restore();
 }
 
 void RasterView::requestLevels(int level) {
@@ -708,6 +815,7 @@ void RasterView::paintGlass(QPainter &painter) {
 }
 
 int RasterView::render(QPainter &painter, const QRectF &target) {
+  completePendingDecode();
   if (!hasBitmap() || target.isEmpty()) return int(raster::Result::InvalidArgument);
   const QRect clip = target.toAlignedRect();
   pyramid_.draw(painter, target, sourcePixels(), clip);

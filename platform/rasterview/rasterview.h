@@ -36,6 +36,7 @@
 #include <QRectF>
 #include <QWidget>
 #include <atomic>
+#include <exception>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -55,6 +56,13 @@ int virtualKeyFromQt(int qtKey);
 int shiftMaskFromQt(Qt::KeyboardModifiers modifiers);
 // Button code (1 left, 2 right, 4 middle, 0 other) of a Qt mouse button.
 int buttonCodeFromQt(Qt::MouseButton button);
+
+// The largest size a view decodes `info`'s page at (stored orientation): the page's own, or halved
+// until the decoded page and the reduced copies a view makes of it (together 4/3 of a 32-bit copy
+// beyond the page itself) fit the engine's memory limit. A page over it is decoded reduced where
+// its format can (JPEG's DCT scaling, PNG's streamed reduction, WebP); the others come whole within
+// the engine's limit on one page.
+QSize displayDecodeSize(const raster::FileInfo &info);
 
 class RasterView : public QWidget {
   Q_OBJECT
@@ -77,7 +85,7 @@ class RasterView : public QWidget {
   double unitsPerPixelY() const;
 
   // ---- Bitmap ----
-  bool hasBitmap() const { return !pyramid_.isNull(); }
+  bool hasBitmap() const { return pending_ != nullptr || !pyramid_.isNull(); }
   // The damage the bitmap shown now was loaded with (raster::pageDamage); never waits for a decode.
   QString bitmapDamage() const { return raster::pageDamage(pyramid_.image()); }
   // The whole bitmap. A large page shown from its top rows first is completed here (waiting for its
@@ -287,6 +295,10 @@ class RasterView : public QWidget {
   QPoint parentOrigin() const;
   void bitmapChanged();
   void completePendingDecode();
+  // The bitmap's size in pixels (the page being decoded counts with its whole size).
+  QSize naturalSize() const;
+  // Paints the rows of the page being decoded that are finished so far.
+  void paintRows(QPainter &painter, const QRectF &target, const QRect &clip);
   void cancelPendingDecode();
   void pendingDecodeArrived(int generation);
   void requestLevels(int level);
@@ -306,7 +318,11 @@ class RasterView : public QWidget {
     std::condition_variable cv;
     bool done = false;
     QImage image;
+    std::exception_ptr error;  // why the load failed (image null)
     std::shared_ptr<std::atomic<bool>> cancel;  // set when nobody needs the page any more
+    raster::RowProgress rows;  // the page's buffer and the rows decoded so far
+    QSize shownSize;           // the page as shown (turned by its orientation)
+    int orientation = 1;       // how the stored rows are turned for display
   };
   std::shared_ptr<PendingDecode> pending_;
   int pendingGeneration_ = -1;
