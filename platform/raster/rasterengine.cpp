@@ -291,9 +291,20 @@ void RowProgress::publish(const QImage &page) {
 }
 
 void RowProgress::setRows(int rows) {
-  rows_.store(rows, std::memory_order_release);
+  passRows_.store(rows, std::memory_order_release);
+  if (pass_.load(std::memory_order_relaxed) == 0) rows_.store(rows, std::memory_order_release);
   // Waiters check under the lock: taking it here orders the store before their check.
   { std::lock_guard lock(mutex_); }
+  changed_.notify_all();
+}
+
+void RowProgress::nextPass() {
+  {
+    std::lock_guard lock(mutex_);
+    rows_.store(page_.height(), std::memory_order_release);
+    passRows_.store(0, std::memory_order_release);
+    pass_.fetch_add(1, std::memory_order_acq_rel);
+  }
   changed_.notify_all();
 }
 

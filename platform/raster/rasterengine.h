@@ -220,17 +220,27 @@ QSize vectorPageSize(QSize natural, const VectorSettings &settings);
 // the first row and count the rows finished; the load's result is that same buffer (unless the
 // display options or a depth conversion make a new picture from it). Rows below rows() are being
 // written: a reader of the page looks at the first rows() rows only, and never writes to it.
+// A reader that decodes in passes (a progressive JPEG shows its early scans as a coarse whole page)
+// fills every row in its first pass, then rewrites them from the top in each later pass; it writes
+// rows that are already shown only while it holds pixelLock(), which a painter of the page holds
+// too.
 class RowProgress {
  public:
   // ---- decoding thread ----
   void publish(const QImage &page);
-  void setRows(int rows);  // rows finished so far, from the top
+  void setRows(int rows);  // rows finished so far in the current pass, from the top
+  // The page is whole at the quality of the passes so far; the next pass rewrites it from the top.
+  void nextPass();
   // The page's damage (see pageDamage), reported here rather than marked on the shared page, which
   // would copy it; the load's caller marks it once the page is its own (markDamage).
   void setDamage(const QString &what);
   // ---- any thread ----
   QImage page() const;     // null until published
+  // Rows that may be read: those of the first pass so far, then the whole page.
   int rows() const { return rows_.load(std::memory_order_acquire); }
+  int pass() const { return pass_.load(std::memory_order_acquire); }  // 0 = the first
+  int passRows() const { return passRows_.load(std::memory_order_acquire); }  // done in the current pass
+  std::mutex &pixelLock() const { return pixels_; }
   // Marks the end of the load (its caller does, after it took the result or the error).
   void finish();
   bool finished() const;
@@ -246,6 +256,9 @@ class RowProgress {
   QImage page_;
   QString damage_;
   std::atomic<int> rows_{0};
+  std::atomic<int> pass_{0};
+  std::atomic<int> passRows_{0};
+  mutable std::mutex pixels_;
   bool finished_ = false;
 };
 

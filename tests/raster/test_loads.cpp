@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <atomic>
+#include <mutex>
+#include <thread>
 
 #include "tests/raster/rastertestutil.h"
 
@@ -115,6 +117,53 @@ TEST(LoadPage, ACancelledLoadEndsWithItsOwnResult) {
     EXPECT_EQ(resultOfCall([&] { loadPage(good(name), 1, 0, options); }), Result::Cancelled) << name;
   cancel = false;
   EXPECT_EQ(loadPage(good("hopper.jpg"), 1, 0, options), loadPage(good("hopper.jpg")));
+}
+
+// A progressive JPEG decoded for a viewer comes in two passes into one buffer: a coarse whole page
+// from its first scans, then the final page, equal to a plain decode. The test holds the decode
+// between the passes with the pixel lock (the final pass rewrites shown rows only while it holds
+// it) and cancels it there.
+TEST(LoadPage, AProgressiveJpegGivesACoarseWholePageBeforeItsFinalPass) {
+  QTemporaryDir dir;
+  QImage image(640, 480, QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      image.setPixel(x, y, qRgb(x * 255 / 640, y * 255 / 480, ((x / 3) ^ (y / 5)) & 255));
+  const QString path = dir.filePath(QStringLiteral("progressive.jpg"));
+  SaveOptions save;
+  save.format = SaveFormat::Jpeg;
+  save.progressive = true;
+  save.quality = 90;
+  ombrix::raster::save(image, path, save);
+  const QImage plain = loadPage(path);
+
+  RowProgress rows;
+  std::atomic<bool> cancel{false};
+  LoadOptions options;
+  options.rows = &rows;
+  options.cancel = &cancel;
+  std::unique_lock hold(rows.pixelLock());
+  Result result = Result::Ok;
+  std::thread decode([&] {
+    result = resultOfCall([&] { loadPage(path, 1, 0, options); });
+    rows.finish();
+  });
+  QTRY_VERIFY_WITH_TIMEOUT(rows.pass() >= 1 || rows.finished(), 20000);
+  ASSERT_EQ(rows.pass(), 1);
+  EXPECT_EQ(rows.rows(), 480);
+  const QImage coarse = rows.page().copy();
+  EXPECT_GT(maxChannelDifference(coarse, plain), 0);  // coarse ...
+  EXPECT_LT(meanDifference(coarse, plain), 10);       // ... but the whole picture
+  cancel = true;  // inside the final pass: it stops after its first rows
+  hold.unlock();
+  decode.join();
+  EXPECT_EQ(result, Result::Cancelled);
+
+  RowProgress again;
+  options.rows = &again;
+  cancel = false;
+  EXPECT_EQ(loadPage(path, 1, 0, options), plain);
+  EXPECT_EQ(again.pass(), 1);
 }
 
 TEST(LoadPage, VectorFilesFollowTheVectorSettings) {
