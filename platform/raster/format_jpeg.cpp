@@ -1,7 +1,7 @@
 // JPEG through libjpeg-turbo: the header and Exif resolution for the information, DCT-scaled
-// decodes for thumbnails, decodes that stop after the top rows a screen holds, truncated files
-// shown as far as their data go (and marked damaged), and decodes that stop when their caller
-// cancels them.
+// decodes for thumbnails, decodes that stop after the top rows a screen holds, progressive files
+// shown to a viewer from their early scans first, truncated files shown as far as their data go
+// (and marked damaged), and decodes that stop when their caller cancels them.
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
