@@ -254,8 +254,8 @@ bool cancelRequested(const DecodeHints &hints) {
 
 // A progressive page for a viewer that shows it while it decodes (buffered-image mode): the scans
 // that give every colour component its DC coefficients are read (a fraction of the file), a quick
-// output pass over them puts a coarse whole page into the buffer, row by row; then the rest of
-// the file is read and the final pass rewrites the page from the top, as a plain decode would give
+// output pass over them puts a coarse page into the buffer, row by row (the whole page, or the top
+// rows the viewer shows first when it asks for fewer); then the rest of the file is read and the final pass rewrites the page from the top, as a plain decode would give
 // it. The file is in memory, so libjpeg never waits for data. Cancelled between iMCU rows while
 // reading and between rows while writing.
 bool jpegRunPasses(JpegJob &job, const DecodeHints &hints) {
@@ -286,8 +286,12 @@ bool jpegRunPasses(JpegJob &job, const DecodeHints &hints) {
     // The coarse pass: the fast DCT and the "fuzzy" look of DC-only blocks smoothed.
     const J_DCT_METHOD method = cinfo->dct_method;
     cinfo->dct_method = JDCT_IFAST;
+    // Over the rows a viewer shows first only: libjpeg lets a buffered-image output pass end early.
+    const unsigned coarseRows = hints.firstPassRows > 0
+                                    ? std::min<unsigned>(unsigned(hints.firstPassRows), cinfo->output_height)
+                                    : cinfo->output_height;
     jpeg_start_output(cinfo, cinfo->input_scan_number);
-    if (!jpegReadRows(job, cinfo->output_height, false)) return false;
+    if (!jpegReadRows(job, coarseRows, false)) return false;
     jpeg_finish_output(cinfo);
     job.sink->nextPass();
     if (!consumeUntil([](j_decompress_ptr) { return false; })) return false;

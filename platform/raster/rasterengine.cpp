@@ -268,6 +268,7 @@ QImage loadFrom(const Source &source, int page, int bitsPerPixel, const LoadOpti
   DecodeHints hints;
   hints.maxSize = options.maxSize;
   hints.topRows = options.topRows;
+  hints.firstPassRows = options.firstPassRows;
   hints.vector = options.vector;
   hints.cancel = options.cancel;
   hints.rows = options.rows;
@@ -297,7 +298,8 @@ void RowProgress::publish(const QImage &page) {
 
 void RowProgress::setRows(int rows) {
   passRows_.store(rows, std::memory_order_release);
-  if (pass_.load(std::memory_order_relaxed) == 0) rows_.store(rows, std::memory_order_release);
+  // A coarse first pass may have covered only the top rows: a later pass adds the rows below.
+  if (rows > rows_.load(std::memory_order_relaxed)) rows_.store(rows, std::memory_order_release);
   // Waiters check under the lock: taking it here orders the store before their check.
   { std::lock_guard lock(mutex_); }
   changed_.notify_all();
@@ -306,7 +308,6 @@ void RowProgress::setRows(int rows) {
 void RowProgress::nextPass() {
   {
     std::lock_guard lock(mutex_);
-    rows_.store(page_.height(), std::memory_order_release);
     passRows_.store(0, std::memory_order_release);
     pass_.fetch_add(1, std::memory_order_acq_rel);
   }

@@ -236,7 +236,7 @@ class RowProgress {
   void setDamage(const QString &what);
   // ---- any thread ----
   QImage page() const;     // null until published
-  // Rows that may be read: those of the first pass so far, then the whole page.
+  // Rows that may be read: those written by any pass so far (a later pass rewrites them in place).
   int rows() const { return rows_.load(std::memory_order_acquire); }
   int pass() const { return pass_.load(std::memory_order_acquire); }  // 0 = the first
   int passRows() const { return passRows_.load(std::memory_order_acquire); }  // done in the current pass
@@ -277,6 +277,11 @@ struct LoadOptions {
   // positive; the image still has the page's full size and the rows below are black. A viewer shows
   // these first and replaces them with the whole page when that has been decoded. 0 = all rows.
   int topRows = 0;
+  // Where a reader writes its page in several passes for a row sink (a progressive JPEG: a coarse
+  // page from the first scans, then the final one), the coarse pass covers this many rows from the
+  // top, the rows a viewer shows first; the final pass then costs no more than a plain decode's
+  // output. 0 = the coarse pass covers the whole page.
+  int firstPassRows = 0;
   // Set by another thread when the page is no longer wanted (the user stepped on): the decode stops
   // early and the load throws Result::Cancelled. JPEG checks it between rows; other formats before
   // decoding starts and once it has ended. Null = never cancelled.

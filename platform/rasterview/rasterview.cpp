@@ -266,6 +266,10 @@ void RasterView::load(const QString &path, int bitsPerPixel, int page, int count
     raster::LoadOptions rest = options;
     rest.cancel = pending->cancel.get();
     rest.rows = &pending->rows;
+    // A screenful and a little more: what the view waits for before it shows the page.
+    const int wanted = std::min(screenRows + 16, info.height);
+    // A file of several scans puts a coarse picture of these rows on screen from its first scans.
+    rest.firstPassRows = wanted;
     // The generation the page is shown with (newBitmap-like steps below advance it once).
     const int generation = generation_ + 1;
     startTask(b.decodes, [pending, path, page, bitsPerPixel, rest, generation, token] {
@@ -302,7 +306,6 @@ void RasterView::load(const QString &path, int bitsPerPixel, int page, int count
           Qt::QueuedConnection);
       handOff();  // the queued call itself (Qt posts it before any handler can run it)
     });
-    const int wanted = std::min(screenRows + 16, info.height);
     pending->rows.waitFor(wanted);
     if (pending->rows.rows() < wanted) {
       std::unique_lock lock(pending->mutex);

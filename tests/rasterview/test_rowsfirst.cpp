@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <chrono>
@@ -154,11 +156,12 @@ TEST(RowsFirst, APageOverTheMemoryLimitComesReduced) {
   }
 }
 
-// A progressive JPEG is on screen as a coarse whole picture from its first scans, long before its
-// final pass. Here the scans after the first cannot be decoded (the second scan header is spoiled),
-// so what the view shows while the decode is pending came before any final pass: the bottom rows
-// of the whole page shown small match the picture.
-TEST(RowsFirst, AProgressiveJpegShowsACoarseWholePictureFirst) {
+// A progressive JPEG is on screen as a coarse picture from its first scans, long before its final
+// pass. Here the scans after the first cannot be decoded (the second scan header is spoiled), so
+// what the view shows while the decode is pending came before any final pass. The coarse pass
+// covers the rows the view shows first, not the whole page, so the final picture comes no later
+// than from a plain decode.
+TEST(RowsFirst, AProgressiveJpegShowsACoarsePictureOfTheFirstScreenFirst) {
   QTemporaryDir dir;
   const QImage image = pattern();
   const QString path = write(dir, image, kKinds[1]);
@@ -183,26 +186,26 @@ TEST(RowsFirst, AProgressiveJpegShowsACoarseWholePictureFirst) {
   view.resize(300, 300);
   view.load(path, 0, 1);
   ASSERT_TRUE(view.decodePending());
-  // The coarse pass goes on after the load returned with a screenful of rows, until the spoiled
-  // scan ends the decode (libjpeg's smoothing reads ahead into it for the last rows). Events wait:
-  // the failed decode's end would take the page away.
+  // The decode ends at the spoiled scan after the coarse pass. Events wait: the failed decode's
+  // end would take the page away.
   const raster::RowProgress *progress = view.decodeProgress();
   QElapsedTimer wait;
   wait.start();
   while (!progress->finished() && wait.elapsed() < 20000)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_TRUE(progress->finished());
-  ASSERT_GE(progress->rows(), 2900);
   EXPECT_EQ(progress->pass(), 0);  // no final pass began
-  view.setDstRect(0, 0, 300, 300);
+  const QSize screen = QGuiApplication::primaryScreen()->size();
+  EXPECT_GE(progress->rows(), std::min(screen.height(), 3000));
+  EXPECT_LT(progress->rows(), 3000);  // the rows below the first screen wait for the final pass
+  // At 100 % the view shows the page's top left corner, coarse but close to the picture.
   const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
-  const QImage want = image.scaled(300, 300, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   double sum = 0;
   int count = 0;
-  for (int y = 240; y < 288; y += 3)  // the bottom rows, clear of the position bars
+  for (int y = 0; y < 288; y += 3)  // clear of the position bars
     for (int x = 0; x < 288; x += 5, ++count)
-      sum += std::abs(qRed(shown.pixel(x, y)) - qRed(want.pixel(x, y))) +
-             std::abs(qGreen(shown.pixel(x, y)) - qGreen(want.pixel(x, y)));
+      sum += std::abs(qRed(shown.pixel(x, y)) - qRed(image.pixel(x, y))) +
+             std::abs(qGreen(shown.pixel(x, y)) - qGreen(image.pixel(x, y)));
   EXPECT_LT(sum / count, 24);
   QTRY_VERIFY_WITH_TIMEOUT(!view.decodePending(), 20000);
   EXPECT_FALSE(view.hasBitmap());
