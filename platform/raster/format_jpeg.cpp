@@ -1,7 +1,7 @@
 // JPEG through libjpeg-turbo: the header and Exif resolution for the information, DCT-scaled
-// decodes for thumbnails, decodes that stop after the top rows a screen holds, truncated files
-// shown as far as their data go (and marked damaged), and decodes that stop when their caller
-// cancels them.
+// decodes for thumbnails, decodes that stop after the top rows a screen holds, progressive files
+// shown to a viewer from their early scans first, truncated files shown as far as their data go
+// (and marked damaged), and decodes that stop when their caller cancels them.
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -199,10 +199,110 @@ struct JpegJob {
   uint8_t *base = nullptr;  // the image's pixels
   size_t bytesPerLine = 0;
   RowProgress *sink = nullptr;
+  bool cmyk = false;
+  bool adobeInverted = false;
+  bool pixelsLocked = false;  // holds the sink's pixel lock (a pass rewriting shown rows)
+  void unlockPixels() {
+    if (pixelsLocked) sink->pixelLock().unlock();
+    pixelsLocked = false;
+  }
   ~JpegJob() {
+    unlockPixels();
     if (created) jpeg_destroy_decompress(&cinfo);
   }
 };
+
+// Rows of the current output pass up to `stopAt`, reported to the sink every 16 rows. A pass that
+// rewrites rows already shown writes each batch while holding the sink's pixel lock, so no paint
+// reads a row half written. False when libjpeg gives no row.
+bool jpegReadRows(JpegJob &job, unsigned stopAt, bool rewriting) {
+  j_decompress_ptr cinfo = &job.cinfo;
+  while (cinfo->output_scanline < stopAt) {
+    if (rewriting && !job.pixelsLocked) {
+      job.sink->pixelLock().lock();
+      job.pixelsLocked = true;
+    }
+    uint8_t *line = job.base + job.bytesPerLine * cinfo->output_scanline;
+    JSAMPROW rows[1] = {job.cmyk ? job.row.data() : line};
+    if (jpeg_read_scanlines(cinfo, rows, 1) != 1) return false;
+    if (job.cmyk) {
+      auto *out = reinterpret_cast<QRgb *>(line);
+      const uint8_t *px = job.row.data();
+      for (unsigned x = 0; x < cinfo->output_width; ++x) {
+        int c = px[4 * x], m = px[4 * x + 1], y = px[4 * x + 2], k = px[4 * x + 3];
+        if (!job.adobeInverted) {
+          c = 255 - c;
+          m = 255 - m;
+          y = 255 - y;
+          k = 255 - k;
+        }
+        out[x] = qRgb(c * k / 255, m * k / 255, y * k / 255);
+      }
+    }
+    if (job.sink && (cinfo->output_scanline % 16 == 0 || cinfo->output_scanline == stopAt)) {
+      job.unlockPixels();
+      job.sink->setRows(int(cinfo->output_scanline));
+    }
+  }
+  job.unlockPixels();
+  return true;
+}
+
+bool cancelRequested(const DecodeHints &hints) {
+  return hints.cancel && hints.cancel->load(std::memory_order_relaxed);
+}
+
+// A progressive page for a viewer that shows it while it decodes (buffered-image mode): the scans
+// that give every colour component its DC coefficients are read (a fraction of the file), a quick
+// output pass over them puts a coarse page into the buffer, row by row (the whole page, or the top
+// rows the viewer shows first when it asks for fewer); then the rest of the file is read and the final pass rewrites the page from the top, as a plain decode would give
+// it. The file is in memory, so libjpeg never waits for data. Cancelled between iMCU rows while
+// reading and between rows while writing.
+bool jpegRunPasses(JpegJob &job, const DecodeHints &hints) {
+  j_decompress_ptr cinfo = &job.cinfo;
+  const auto consumeUntil = [&](bool (*done)(j_decompress_ptr)) {
+    while (true) {
+      if (cancelRequested(hints)) {
+        job.err.cancelled = true;
+        std::snprintf(job.err.message, sizeof job.err.message, "the decode was cancelled");
+        return false;
+      }
+      if (cinfo->input_scan_number > 1000) {
+        std::snprintf(job.err.message, sizeof job.err.message, "too many progressive scans");
+        return false;
+      }
+      const int status = jpeg_consume_input(cinfo);
+      if (status == JPEG_REACHED_EOI || status == JPEG_SUSPENDED) return true;
+      if (status == JPEG_SCAN_COMPLETED && done(cinfo)) return true;
+    }
+  };
+  const auto everyDc = [](j_decompress_ptr c) {
+    for (int ci = 0; ci < c->num_components; ++ci)
+      if (c->coef_bits[ci][0] < 0) return false;
+    return true;
+  };
+  if (!consumeUntil(everyDc)) return false;
+  if (!jpeg_input_complete(cinfo)) {
+    // The coarse pass: the fast DCT and the "fuzzy" look of DC-only blocks smoothed.
+    const J_DCT_METHOD method = cinfo->dct_method;
+    cinfo->dct_method = JDCT_IFAST;
+    // Over the rows a viewer shows first only: libjpeg lets a buffered-image output pass end early.
+    const unsigned coarseRows = hints.firstPassRows > 0
+                                    ? std::min<unsigned>(unsigned(hints.firstPassRows), cinfo->output_height)
+                                    : cinfo->output_height;
+    jpeg_start_output(cinfo, cinfo->input_scan_number);
+    if (!jpegReadRows(job, coarseRows, false)) return false;
+    jpeg_finish_output(cinfo);
+    job.sink->nextPass();
+    if (!consumeUntil([](j_decompress_ptr) { return false; })) return false;
+    cinfo->dct_method = method;
+  }
+  job.err.rowsStarted = true;
+  jpeg_start_output(cinfo, cinfo->input_scan_number);
+  if (!jpegReadRows(job, cinfo->output_height, job.sink->pass() > 0)) return false;
+  jpeg_finish_output(cinfo);
+  return true;
+}
 
 // False after a libjpeg error (the message is in job.err.message). Throws the engine's errors for
 // limits; no libjpeg call is active then.
@@ -210,7 +310,10 @@ bool jpegRun(JpegJob &job, const Source &s, const DecodeHints &hints) {
   job.cinfo.err = jpeg_std_error(&job.err.mgr);
   job.err.mgr.error_exit = jpegErrorExit;
   job.err.mgr.emit_message = jpegEmitMessage;
-  if (setjmp(job.err.jump)) return false;
+  if (setjmp(job.err.jump)) {
+    job.unlockPixels();
+    return false;
+  }
   jpeg_create_decompress(&job.cinfo);
   job.created = true;
   job.progress.mgr.progress_monitor = jpegProgress;
@@ -247,10 +350,13 @@ bool jpegRun(JpegJob &job, const Source &s, const DecodeHints &hints) {
   if (denom > 1) job.cinfo.dct_method = JDCT_IFAST;
   jpeg_calc_output_dimensions(&job.cinfo);
   job.image = allocImage(int(job.cinfo.output_width), int(job.cinfo.output_height), format, s.name());
+  // A viewer showing a progressive page meanwhile gets its early scans first (see jpegRunPasses).
+  const bool passes = hints.rows && job.cinfo.progressive_mode;
+  job.cinfo.buffered_image = passes ? TRUE : FALSE;
   jpeg_start_decompress(&job.cinfo);
-  const bool cmyk = job.cinfo.out_color_space == JCS_CMYK;
-  const bool adobeInverted = cmyk && job.cinfo.saw_Adobe_marker;
-  if (cmyk) job.row.resize(size_t(job.cinfo.output_width) * 4);
+  job.cmyk = job.cinfo.out_color_space == JCS_CMYK;
+  job.adobeInverted = job.cmyk && job.cinfo.saw_Adobe_marker;
+  if (job.cmyk) job.row.resize(size_t(job.cinfo.output_width) * 4);
   // With a row sink the whole page goes into this one buffer and its rows are reported as they are
   // done, for a viewer to show meanwhile. Rows are written through a pointer taken before the
   // buffer is shared: writing through the shared image would copy it.
@@ -258,6 +364,14 @@ bool jpegRun(JpegJob &job, const Source &s, const DecodeHints &hints) {
   job.bytesPerLine = size_t(job.image.bytesPerLine());
   job.sink = hints.rows;
   if (job.sink) job.sink->publish(job.image);
+  if (passes) {
+    if (!jpegRunPasses(job, hints)) return false;
+    if (job.err.truncated)
+      jpeg_abort_decompress(&job.cinfo);
+    else
+      jpeg_finish_decompress(&job.cinfo);
+    return true;
+  }
   // A row limit (a partial load) applies to baseline files at full scale: progressive files only
   // give their rows once all their data are read.
   const unsigned stopAt =
@@ -265,27 +379,7 @@ bool jpegRun(JpegJob &job, const Source &s, const DecodeHints &hints) {
           ? std::min<unsigned>(unsigned(hints.topRows), job.cinfo.output_height)
           : job.cinfo.output_height;
   job.err.rowsStarted = true;
-  while (job.cinfo.output_scanline < stopAt) {
-    uint8_t *line = job.base + job.bytesPerLine * job.cinfo.output_scanline;
-    JSAMPROW rows[1] = {cmyk ? job.row.data() : line};
-    if (jpeg_read_scanlines(&job.cinfo, rows, 1) != 1) return false;
-    if (cmyk) {
-      auto *out = reinterpret_cast<QRgb *>(line);
-      const uint8_t *px = job.row.data();
-      for (unsigned x = 0; x < job.cinfo.output_width; ++x) {
-        int c = px[4 * x], m = px[4 * x + 1], y = px[4 * x + 2], k = px[4 * x + 3];
-        if (!adobeInverted) {
-          c = 255 - c;
-          m = 255 - m;
-          y = 255 - y;
-          k = 255 - k;
-        }
-        out[x] = qRgb(c * k / 255, m * k / 255, y * k / 255);
-      }
-    }
-    if (job.sink && (job.cinfo.output_scanline % 16 == 0 || job.cinfo.output_scanline == stopAt))
-      job.sink->setRows(int(job.cinfo.output_scanline));
-  }
+  if (!jpegReadRows(job, stopAt, false)) return false;
   if (stopAt < job.cinfo.output_height) {
     // The rest of the page is left for a later, complete decode.
     // All-zero rows are black in both formats (RGB32 ignores the alpha byte).

@@ -110,6 +110,10 @@ bool pngRun(PngJob &job) {
   if (setjmp(png_jmpbuf(job.png))) return false;
   png_set_read_fn(job.png, &job, pngRead);
   // The chunks' checksums are checked as they are read; the picture's size was checked already.
+  // The image data's own Adler-32 at the end of the zlib stream is not: every byte it covers is
+  // covered by the CRC of its data chunk, so it finds no damage those miss, and it costs a twentieth
+  // of the decode.
+  png_set_option(job.png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
   png_read_info(job.png, job.info);
   const int colour = png_get_color_type(job.png, job.info);
   const bool transparency = png_get_valid(job.png, job.info, PNG_INFO_tRNS) != 0;

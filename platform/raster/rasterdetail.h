@@ -100,6 +100,7 @@ struct DecodeHints {
   QSize maxSize;          // decode no larger than needed for this (empty = full size)
   VectorSettings vector;  // rasterisation of vector formats
   int topRows = 0;        // stop after this many rows where the format decodes top down (0 = all)
+  int firstPassRows = 0;  // LoadOptions::firstPassRows
   const std::atomic<bool> *cancel = nullptr;  // LoadOptions::cancel
   RowProgress *rows = nullptr;                // LoadOptions::rows
 };

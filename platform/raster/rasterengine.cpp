@@ -11,6 +11,11 @@
 #include <new>
 #include <mutex>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+
 #include "platform/raster/picturemeta.h"
 #include "platform/runtime/filenames.h"
 #include "platform/raster/rasterdetail.h"
@@ -263,6 +268,7 @@ QImage loadFrom(const Source &source, int page, int bitsPerPixel, const LoadOpti
   DecodeHints hints;
   hints.maxSize = options.maxSize;
   hints.topRows = options.topRows;
+  hints.firstPassRows = options.firstPassRows;
   hints.vector = options.vector;
   hints.cancel = options.cancel;
   hints.rows = options.rows;
@@ -291,9 +297,20 @@ void RowProgress::publish(const QImage &page) {
 }
 
 void RowProgress::setRows(int rows) {
-  rows_.store(rows, std::memory_order_release);
+  passRows_.store(rows, std::memory_order_release);
+  // A coarse first pass may have covered only the top rows: a later pass adds the rows below.
+  if (rows > rows_.load(std::memory_order_relaxed)) rows_.store(rows, std::memory_order_release);
   // Waiters check under the lock: taking it here orders the store before their check.
   { std::lock_guard lock(mutex_); }
+  changed_.notify_all();
+}
+
+void RowProgress::nextPass() {
+  {
+    std::lock_guard lock(mutex_);
+    passRows_.store(0, std::memory_order_release);
+    pass_.fetch_add(1, std::memory_order_acq_rel);
+  }
   changed_.notify_all();
 }
 
@@ -335,7 +352,83 @@ void RowProgress::waitFor(int rows) const {
   changed_.wait(lock, [&] { return finished_ || rows_.load(std::memory_order_acquire) >= rows; });
 }
 
+namespace {
+
+// The first `want` bytes of a regular file by plain reads, and the file's size. False when it cannot
+// be read that way (the whole-file read then gives the reason).
+bool readFileStart(const QString &path, qsizetype want, QByteArray &out, int64_t &fileSize) {
+  const int fd = ::open(encodeFileName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok) {
+    fileSize = int64_t(st.st_size);
+    out.resize(std::min<qsizetype>(want, qsizetype(st.st_size)));
+    qsizetype filled = 0;
+    while (ok && filled < out.size()) {
+      const ssize_t got = ::pread(fd, out.data() + filled, size_t(out.size() - filled), off_t(filled));
+      if (got < 0 && errno == EINTR) continue;
+      ok = got > 0;
+      if (ok) filled += got;
+    }
+  }
+  ::close(fd);
+  return ok;
+}
+
+// Whether the header of a JPEG or PNG in `d` reaches the image data (the first scan, the first
+// IDAT chunk): everything its information and orientation are read from lies before it.
+bool headerComplete(const uint8_t *d, size_t n, const QString &format) {
+  ByteReader r(d, n);
+  if (format == QLatin1String("png")) {
+    for (size_t pos = 8; r.has(pos, 8);) {
+      if (r.startsWith(pos + 4, "IDAT", 4) || r.startsWith(pos + 4, "IEND", 4)) return true;
+      pos += size_t(r.be32(pos)) + 12;
+    }
+    return false;
+  }
+  if (format == QLatin1String("jpeg")) {
+    for (size_t pos = 2; r.has(pos, 4);) {
+      if (r.u8(pos) != 0xFF) return false;  // stray bytes: the readers differ there, read it all
+      const uint8_t marker = r.u8(pos + 1);
+      if (marker == 0xDA || marker == 0xD9) return true;
+      if (marker == 0xFF) {
+        ++pos;
+      } else if ((marker >= 0xD0 && marker <= 0xD8) || marker == 0x01) {
+        pos += 2;
+      } else {
+        pos += 2 + size_t(r.be16(pos + 2));
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 FileInfo fileInfo(const QString &path, int page) {
+  // JPEG and PNG keep all their information ahead of the image data: for them only the start of
+  // the file is read when it holds that whole header (a 30 MB PNG opens without reading it all
+  // once more for its size). Anything else, or a header that goes on past that start, is read
+  // from the whole file as before.
+  constexpr qsizetype kHeaderBytes = 256 * 1024;
+  QByteArray start;
+  int64_t fileSize = 0;
+  if (readFileStart(path, kHeaderBytes, start, fileSize) && fileSize > int64_t(start.size()) &&
+      (start.startsWith("\xFF\xD8\xFF") || start.startsWith("\x89PNG\r\n\x1A\n"))) {
+    try {
+      const Source source = Source::fromData(start, displayFileName(path));
+      const Reader *reader = nullptr;
+      FileInfo info = readInfo(source, page, reader);
+      const QString format = info.formatName;
+      if (headerComplete(source.data(), source.size(), format)) {
+        info.sizeDisk = fileSize;
+        return info;
+      }
+    } catch (...) {
+      // The whole file gives the error (or the information after all).
+    }
+  }
   return infoOrError([&] { return Source::fromFile(path); }, page);
 }
 

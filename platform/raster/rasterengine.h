@@ -220,17 +220,27 @@ QSize vectorPageSize(QSize natural, const VectorSettings &settings);
 // the first row and count the rows finished; the load's result is that same buffer (unless the
 // display options or a depth conversion make a new picture from it). Rows below rows() are being
 // written: a reader of the page looks at the first rows() rows only, and never writes to it.
+// A reader that decodes in passes (a progressive JPEG shows its early scans as a coarse whole page)
+// fills every row in its first pass, then rewrites them from the top in each later pass; it writes
+// rows that are already shown only while it holds pixelLock(), which a painter of the page holds
+// too.
 class RowProgress {
  public:
   // ---- decoding thread ----
   void publish(const QImage &page);
-  void setRows(int rows);  // rows finished so far, from the top
+  void setRows(int rows);  // rows finished so far in the current pass, from the top
+  // The page is whole at the quality of the passes so far; the next pass rewrites it from the top.
+  void nextPass();
   // The page's damage (see pageDamage), reported here rather than marked on the shared page, which
   // would copy it; the load's caller marks it once the page is its own (markDamage).
   void setDamage(const QString &what);
   // ---- any thread ----
   QImage page() const;     // null until published
+  // Rows that may be read: those written by any pass so far (a later pass rewrites them in place).
   int rows() const { return rows_.load(std::memory_order_acquire); }
+  int pass() const { return pass_.load(std::memory_order_acquire); }  // 0 = the first
+  int passRows() const { return passRows_.load(std::memory_order_acquire); }  // done in the current pass
+  std::mutex &pixelLock() const { return pixels_; }
   // Marks the end of the load (its caller does, after it took the result or the error).
   void finish();
   bool finished() const;
@@ -246,6 +256,9 @@ class RowProgress {
   QImage page_;
   QString damage_;
   std::atomic<int> rows_{0};
+  std::atomic<int> pass_{0};
+  std::atomic<int> passRows_{0};
+  mutable std::mutex pixels_;
   bool finished_ = false;
 };
 
@@ -264,6 +277,11 @@ struct LoadOptions {
   // positive; the image still has the page's full size and the rows below are black. A viewer shows
   // these first and replaces them with the whole page when that has been decoded. 0 = all rows.
   int topRows = 0;
+  // Where a reader writes its page in several passes for a row sink (a progressive JPEG: a coarse
+  // page from the first scans, then the final one), the coarse pass covers this many rows from the
+  // top, the rows a viewer shows first; the final pass then costs no more than a plain decode's
+  // output. 0 = the coarse pass covers the whole page.
+  int firstPassRows = 0;
   // Set by another thread when the page is no longer wanted (the user stepped on): the decode stops
   // early and the load throws Result::Cancelled. JPEG checks it between rows; other formats before
   // decoding starts and once it has ended. Null = never cancelled.

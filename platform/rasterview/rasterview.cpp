@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QTimerEvent>
 #include <QPainter>
 #include <QTransform>
 #include <QWheelEvent>
@@ -157,6 +158,8 @@ double RasterView::infoHeight() const {
 namespace {
 // Pages of at least this many pixels are shown from their top rows first.
 constexpr int64_t kTopRowsFirstPixels = 8'000'000;
+// How often the rows of a page being decoded are looked at for repainting.
+constexpr int kRowsRepaintMs = 16;
 
 // The views' background work (full-page decodes, reduced copies). Results go to the application
 // object's thread; the shutdown step cancels the decodes and joins the pool before that object
@@ -263,6 +266,10 @@ void RasterView::load(const QString &path, int bitsPerPixel, int page, int count
     raster::LoadOptions rest = options;
     rest.cancel = pending->cancel.get();
     rest.rows = &pending->rows;
+    // A screenful and a little more: what the view waits for before it shows the page.
+    const int wanted = std::min(screenRows + 16, info.height);
+    // A file of several scans puts a coarse picture of these rows on screen from its first scans.
+    rest.firstPassRows = wanted;
     // The generation the page is shown with (newBitmap-like steps below advance it once).
     const int generation = generation_ + 1;
     startTask(b.decodes, [pending, path, page, bitsPerPixel, rest, generation, token] {
@@ -299,7 +306,6 @@ void RasterView::load(const QString &path, int bitsPerPixel, int page, int count
           Qt::QueuedConnection);
       handOff();  // the queued call itself (Qt posts it before any handler can run it)
     });
-    const int wanted = std::min(screenRows + 16, info.height);
     pending->rows.waitFor(wanted);
     if (pending->rows.rows() < wanted) {
       std::unique_lock lock(pending->mutex);
@@ -329,6 +335,9 @@ void RasterView::load(const QString &path, int bitsPerPixel, int page, int count
     Q_ASSERT(generation_ == generation);
     pending_ = pending;
     pendingGeneration_ = generation_;
+    rowsSeenPass_ = pending->rows.pass();
+    rowsSeen_ = rowsSeenPass_ == 0 ? pending->rows.rows() : pending->rows.passRows();
+    rowsTimer_.start(kRowsRepaintMs, this);
     if (autoSetRects_) {
       const QRectF whole(0, 0, bitmapWidth(), bitmapHeight());
       src_ = whole;
@@ -650,6 +659,16 @@ QTransform storedToShown(int orientation, double width, double height) {
 }
 }  // namespace
 
+QTransform RasterView::pendingToDevice(const QRectF &target) const {
+  const QRectF source = sourcePixels();
+  const QSize stored = pending_->rows.page().size();
+  const QTransform shownToDevice = QTransform::fromTranslate(-source.left(), -source.top()) *
+                                   QTransform::fromScale(target.width() / source.width(),
+                                                         target.height() / source.height()) *
+                                   QTransform::fromTranslate(target.left(), target.top());
+  return storedToShown(pending_->orientation, stored.width(), stored.height()) * shownToDevice;
+}
+
 void RasterView::paintRows(QPainter &painter, const QRectF &target, const QRect &clip) {
   const QImage page = pending_->rows.page();
   const int rows = std::min(pending_->rows.rows(), page.height());
@@ -658,16 +677,57 @@ void RasterView::paintRows(QPainter &painter, const QRectF &target, const QRect 
   const QImage done(page.constBits(), page.width(), rows, page.bytesPerLine(), page.format());
   const QRectF source = sourcePixels();
   if (source.isEmpty() || target.isEmpty()) return;
-  const QTransform shownToDevice = QTransform::fromTranslate(-source.left(), -source.top()) *
-                                   QTransform::fromScale(target.width() / source.width(),
-                                                         target.height() / source.height()) *
-                                   QTransform::fromTranslate(target.left(), target.top());
   painter.save();
   painter.setClipRect(clip);
-  painter.setTransform(storedToShown(pending_->orientation, page.width(), page.height()) * shownToDevice);
+  painter.setTransform(pendingToDevice(target));
   painter.setRenderHint(QPainter::SmoothPixmapTransform, target.width() < source.width());
-  painter.drawImage(QPointF(0, 0), done);
+  {
+    // A later pass rewrites rows already shown while it holds this lock.
+    std::lock_guard lock(pending_->rows.pixelLock());
+    painter.drawImage(QPointF(0, 0), done);
+  }
   painter.restore();
+}
+
+void RasterView::timerEvent(QTimerEvent *event) {
+  if (event->timerId() != rowsTimer_.timerId()) {
+    QWidget::timerEvent(event);
+    return;
+  }
+  if (!pending_) {
+    rowsTimer_.stop();
+    return;
+  }
+  updateDecodedRows();
+}
+
+void RasterView::updateDecodedRows() {
+  const raster::RowProgress &progress = pending_->rows;
+  const int pass = progress.pass();
+  const int rows = pass == 0 ? progress.rows() : progress.passRows();
+  if (pass == rowsSeenPass_ && rows == rowsSeen_) return;
+  // The rows that changed since the last look: those after the last seen of the same pass, or,
+  // when a pass ended meanwhile, its rest and the new pass's rows from the top.
+  const int height = progress.page().height();
+  const int from = pass == rowsSeenPass_ ? rowsSeen_ : (pass == rowsSeenPass_ + 1 ? 0 : -1);
+  const int lastFrom = pass == rowsSeenPass_ + 1 ? rowsSeen_ : height;
+  rowsSeenPass_ = pass;
+  rowsSeen_ = rows;
+  if (!painting_ || !hasBitmap()) return;
+  const QRectF target = toPixels(dst_).normalized();
+  if (target.isEmpty() || sourcePixels().isEmpty()) return;
+  const QTransform toDevice = pendingToDevice(target);
+  const auto dirty = [&](int a, int b) {
+    if (b <= a) return;
+    const QRect r = toDevice.mapRect(QRectF(0, a, progress.page().width(), b - a)).toAlignedRect();
+    update(r.adjusted(-1, -1, 1, 1) & rect());
+  };
+  if (from < 0) {
+    update();
+    return;
+  }
+  dirty(from, rows);
+  dirty(lastFrom, height);
 }
 
 void RasterView::requestLevels(int level) {

@@ -31,6 +31,7 @@
 // returns the engine's result code. GUI thread only.
 #pragma once
 
+#include <QBasicTimer>
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
@@ -93,6 +94,8 @@ class RasterView : public QWidget {
   const QImage &bitmap() const;
   // A load still completing in the background (the top rows are shown meanwhile).
   bool decodePending() const { return pending_ != nullptr; }
+  // The rows of that load so far (null when none is pending).
+  const raster::RowProgress *decodeProgress() const { return pending_ ? &pending_->rows : nullptr; }
   // Natural size of the bitmap in client units (0 without a bitmap).
   double bitmapWidth() const;
   double bitmapHeight() const;
@@ -277,6 +280,7 @@ class RasterView : public QWidget {
   void keyPressEvent(QKeyEvent *event) override;
   void wheelEvent(QWheelEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
+  void timerEvent(QTimerEvent *event) override;
   void enterEvent(QEnterEvent *event) override;
   void leaveEvent(QEvent *event) override;
 
@@ -299,6 +303,10 @@ class RasterView : public QWidget {
   QSize naturalSize() const;
   // Paints the rows of the page being decoded that are finished so far.
   void paintRows(QPainter &painter, const QRectF &target, const QRect &clip);
+  // Maps the stored rows of the page being decoded onto the window.
+  QTransform pendingToDevice(const QRectF &target) const;
+  // Repaints the rows of the page being decoded that changed since the last look (timer).
+  void updateDecodedRows();
   void cancelPendingDecode();
   void pendingDecodeArrived(int generation);
   void requestLevels(int level);
@@ -326,6 +334,9 @@ class RasterView : public QWidget {
   };
   std::shared_ptr<PendingDecode> pending_;
   int pendingGeneration_ = -1;
+  QBasicTimer rowsTimer_;  // while a page is decoded: repaints its rows as they land
+  int rowsSeenPass_ = 0;   // the pass and rows of it already repainted
+  int rowsSeen_ = 0;
 
   ImagePyramid pyramid_;
   raster::FileInfo info_;

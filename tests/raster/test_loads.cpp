@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <atomic>
+#include <mutex>
+#include <tuple>
+#include <thread>
 
 #include "tests/raster/rastertestutil.h"
 
@@ -115,6 +118,133 @@ TEST(LoadPage, ACancelledLoadEndsWithItsOwnResult) {
     EXPECT_EQ(resultOfCall([&] { loadPage(good(name), 1, 0, options); }), Result::Cancelled) << name;
   cancel = false;
   EXPECT_EQ(loadPage(good("hopper.jpg"), 1, 0, options), loadPage(good("hopper.jpg")));
+}
+
+// The information of a large JPEG or PNG is read from the start of the file when that holds the
+// whole header, else from the whole file; either way it is what the whole file's bytes give.
+TEST(FileInfo, LargeJpegAndPngGiveTheWholeFilesInformation) {
+  QTemporaryDir dir;
+  QImage image(1200, 900, QImage::Format_RGB32);  // noise: both files well over the start read
+  quint32 seed = 1;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, (seed = seed * 1664525u + 1013904223u) >> 8);
+  image.setDotsPerMeterX(11811);  // 300 dpi
+  image.setDotsPerMeterY(5906);   // 150 dpi
+  const auto saved = [&](SaveFormat format) {
+    const QString path = dir.filePath(QStringLiteral("saved"));
+    SaveOptions options;
+    options.format = format;
+    ombrix::raster::save(image, path, options);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+  };
+  const auto be = [](quint32 v, int bytes) {
+    QByteArray out;
+    for (int i = bytes - 1; i >= 0; --i) out += char((v >> (8 * i)) & 0xFF);
+    return out;
+  };
+  const auto pngChunk = [&](const char *type, const QByteArray &body) {
+    const QByteArray typed = QByteArray(type) + body;
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : typed) {
+      crc ^= uint8_t(c);
+      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return be(quint32(body.size()), 4) + typed + be(~crc, 4);
+  };
+  // An Exif block with the orientation "turned 90 degrees".
+  const QByteArray exif = QByteArray("II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0", 26);
+  const QByteArray png = saved(SaveFormat::Png), jpeg = saved(SaveFormat::Jpeg);
+  const QByteArray pngExif = png.left(33) + pngChunk("eXIf", exif) + png.mid(33);
+  const QByteArray jpegExif = jpeg.left(2) + "\xFF\xE1" + be(quint32(exif.size() + 8), 2) + QByteArray("Exif\0\0", 6) + exif + jpeg.mid(2);
+  QByteArray text(300 * 1024, 'x');
+  QByteArray jpegLongHeader = jpegExif.left(2);
+  for (int i = 0; i < 6; ++i) jpegLongHeader += "\xFF\xEB" + be(60002, 2) + QByteArray(60000, 'y');
+  jpegLongHeader += jpegExif.mid(2);
+  const struct {
+    const char *name;
+    QByteArray bytes;
+  } files[] = {
+      {"header first.png", pngExif},
+      {"long header.png", png.left(33) + pngChunk("tEXt", "Comment\0" + text) + pngExif.mid(33)},
+      {"header first.jpg", jpegExif},
+      {"long header.jpg", jpegLongHeader},
+  };
+  for (const auto &file : files) {
+    SCOPED_TRACE(file.name);
+    ASSERT_GT(file.bytes.size(), 256 * 1024);
+    const QString path = dir.filePath(QString::fromLatin1(file.name));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(file.bytes);
+    f.close();
+    const FileInfo got = fileInfo(path), want = fileInfoFromData(file.bytes);
+    ASSERT_TRUE(got.ok()) << got.error.toStdString();
+    EXPECT_EQ(got.orientation, 6);
+    EXPECT_EQ(got.sizeDisk, file.bytes.size());
+    EXPECT_EQ(std::tie(got.width, got.height, got.bitsPerPixel, got.pageCount, got.formatCode, got.xDpi, got.yDpi,
+                       got.sizeDisk, got.sizeMemory, got.orientation),
+              std::tie(want.width, want.height, want.bitsPerPixel, want.pageCount, want.formatCode, want.xDpi,
+                       want.yDpi, want.sizeDisk, want.sizeMemory, want.orientation));
+    EXPECT_EQ(got.compression, want.compression);
+    EXPECT_EQ(got.formatName, want.formatName);
+  }
+  // A header cut off inside the file's start is still the whole file's damage.
+  const QString cut = dir.filePath(QStringLiteral("cut.png"));
+  QFile f(cut);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(png.left(20));
+  f.close();
+  EXPECT_EQ(fileInfo(cut).result, fileInfoFromData(png.left(20)).result);
+  EXPECT_FALSE(fileInfo(cut).ok());
+}
+
+// A progressive JPEG decoded for a viewer comes in two passes into one buffer: a coarse whole page
+// from its first scans, then the final page, equal to a plain decode. The test holds the decode
+// between the passes with the pixel lock (the final pass rewrites shown rows only while it holds
+// it) and cancels it there.
+TEST(LoadPage, AProgressiveJpegGivesACoarseWholePageBeforeItsFinalPass) {
+  QTemporaryDir dir;
+  QImage image(640, 480, QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      image.setPixel(x, y, qRgb(x * 255 / 640, y * 255 / 480, ((x / 3) ^ (y / 5)) & 255));
+  const QString path = dir.filePath(QStringLiteral("progressive.jpg"));
+  SaveOptions save;
+  save.format = SaveFormat::Jpeg;
+  save.progressive = true;
+  save.quality = 90;
+  ombrix::raster::save(image, path, save);
+  const QImage plain = loadPage(path);
+
+  RowProgress rows;
+  std::atomic<bool> cancel{false};
+  LoadOptions options;
+  options.rows = &rows;
+  options.cancel = &cancel;
+  std::unique_lock hold(rows.pixelLock());
+  Result result = Result::Ok;
+  std::thread decode([&] {
+    result = resultOfCall([&] { loadPage(path, 1, 0, options); });
+    rows.finish();
+  });
+  QTRY_VERIFY_WITH_TIMEOUT(rows.pass() >= 1 || rows.finished(), 20000);
+  ASSERT_EQ(rows.pass(), 1);
+  EXPECT_EQ(rows.rows(), 480);
+  const QImage coarse = rows.page().copy();
+  EXPECT_GT(maxChannelDifference(coarse, plain), 0);  // coarse ...
+  EXPECT_LT(meanDifference(coarse, plain), 10);       // ... but the whole picture
+  cancel = true;  // inside the final pass: it stops after its first rows
+  hold.unlock();
+  decode.join();
+  EXPECT_EQ(result, Result::Cancelled);
+
+  RowProgress again;
+  options.rows = &again;
+  cancel = false;
+  EXPECT_EQ(loadPage(path, 1, 0, options), plain);
+  EXPECT_EQ(again.pass(), 1);
 }
 
 TEST(LoadPage, VectorFilesFollowTheVectorSettings) {

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QtEndian>
 #include <atomic>
 #include <thread>
 
@@ -101,6 +102,24 @@ TEST(DamagedFiles, TruncatedCopiesOfGoodFilesNeverCrash) {
         EXPECT_NE(resultOf(e), Result::Ok) << name;
       }
     }
+  }
+}
+
+// A PNG whose image data changed anywhere (a flipped byte, or the zlib stream's own checksum) is
+// refused: the data chunks' CRCs are checked even though the stream's Adler-32 is not.
+TEST(DamagedFiles, ChangedPngImageDataIsRefused) {
+  QFile f(good("hopper.png"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray whole = f.readAll();
+  const int idat = int(whole.indexOf("IDAT"));
+  ASSERT_GT(idat, 4);
+  const int length = int(qFromBigEndian<quint32>(whole.constData() + idat - 4));
+  ASSERT_GT(length, 16);
+  EXPECT_EQ(loadPageFromData(whole), loadPage(good("hopper.png")));
+  for (const int at : {idat + 4 + 2, idat + 4 + length / 2, idat + 4 + length - 1}) {
+    QByteArray changed = whole;
+    changed[at] = char(changed[at] ^ 0x10);
+    EXPECT_EQ(resultOfCall([&] { loadPageFromData(changed); }), Result::Corrupt) << at - idat;
   }
 }
 

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "platform/raster/rasterengine.h"
 #include "platform/rasterview/pageprefetch.h"
@@ -149,4 +154,59 @@ TEST(RowsFirst, APageOverTheMemoryLimitComesReduced) {
           << p.x() << "," << p.y();
     }
   }
+}
+
+// A progressive JPEG is on screen as a coarse picture from its first scans, long before its final
+// pass. Here the scans after the first cannot be decoded (the second scan header is spoiled), so
+// what the view shows while the decode is pending came before any final pass. The coarse pass
+// covers the rows the view shows first, not the whole page, so the final picture comes no later
+// than from a plain decode.
+TEST(RowsFirst, AProgressiveJpegShowsACoarsePictureOfTheFirstScreenFirst) {
+  QTemporaryDir dir;
+  const QImage image = pattern();
+  const QString path = write(dir, image, kKinds[1]);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  QByteArray data = file.readAll();
+  int sos = data.indexOf("\xFF\xDA");
+  ASSERT_GT(sos, 0);
+  sos = data.indexOf("\xFF\xDA", sos + 2);
+  ASSERT_GT(sos, 0);
+  // FF DA, length, component count, two bytes a component, then the spectral selection: a
+  // progressive scan may not start at the DC coefficient and end past it.
+  const int ss = sos + 5 + 2 * uint8_t(data[sos + 4]);
+  data[ss] = 0;
+  data[ss + 1] = 63;
+  file.seek(0);
+  file.write(data);
+  file.close();
+
+  RasterView view;
+  view.setScaleMode(RasterView::kScalePixels);
+  view.resize(300, 300);
+  view.load(path, 0, 1);
+  ASSERT_TRUE(view.decodePending());
+  // The decode ends at the spoiled scan after the coarse pass. Events wait: the failed decode's
+  // end would take the page away.
+  const raster::RowProgress *progress = view.decodeProgress();
+  QElapsedTimer wait;
+  wait.start();
+  while (!progress->finished() && wait.elapsed() < 20000)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(progress->finished());
+  EXPECT_EQ(progress->pass(), 0);  // no final pass began
+  const QSize screen = QGuiApplication::primaryScreen()->size();
+  EXPECT_GE(progress->rows(), std::min(screen.height(), 3000));
+  EXPECT_LT(progress->rows(), 3000);  // the rows below the first screen wait for the final pass
+  // At 100 % the view shows the page's top left corner, coarse but close to the picture.
+  const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  double sum = 0;
+  int count = 0;
+  for (int y = 0; y < 288; y += 3)  // clear of the position bars
+    for (int x = 0; x < 288; x += 5, ++count)
+      sum += std::abs(qRed(shown.pixel(x, y)) - qRed(image.pixel(x, y))) +
+             std::abs(qGreen(shown.pixel(x, y)) - qGreen(image.pixel(x, y)));
+  EXPECT_LT(sum / count, 24);
+  QTRY_VERIFY_WITH_TIMEOUT(!view.decodePending(), 20000);
+  EXPECT_FALSE(view.hasBitmap());
 }
