@@ -48,4 +48,14 @@ bool readWholeFile(const QString &path, QByteArray &out, QString &error, qint64 
 // a full disk or quota) and false is returned.
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString &error);
 
+// Copies the content of the regular file `source` to `target` through a temporary file beside the
+// target, with the source's permission bits, so a failed copy leaves no half-written target. With
+// `Replace` an existing target is replaced; with `KeepExisting` an existing target makes the copy
+// fail ("file exists") and stays untouched. False with `error` (errno text, "disk full") on failure.
+enum class CopyTarget { Replace, KeepExisting };
+bool copyFileAtomically(const QString &source, const QString &target, CopyTarget mode, QString &error);
+
+// Makes a folder and the missing folders above it (like mkdir -p); true when it exists afterwards.
+bool makeFolders(const QString &path);
+
 }  // namespace ombrix
