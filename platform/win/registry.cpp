@@ -7,10 +7,13 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QUrl>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,7 +28,13 @@ namespace ombrix::win {
 namespace {
 
 constexpr int kSchemaVersion = 1;
-constexpr int kBusyTimeoutMs = 15000;
+// The one bound on waiting for the store: every operation, and every write or batch of writes,
+// waits at most this long for another process's lock (a write transaction of ours takes
+// milliseconds, so only a stuck or foreign holder is ever waited out).
+constexpr int kStoreWaitMs = 2000;
+// After a write gave up on a busy store, the writes of the next seconds try without waiting, so a
+// run of writes outside a batch costs one wait, not one each.
+constexpr int kBusyBackoffMs = 10000;
 
 // Why the last operation of this thread failed, when the store was the cause.
 thread_local QString tlsProblem;
@@ -176,6 +185,77 @@ bool matchesSeen(const QString &key, uint32_t type, const QByteArray &data) {
   return it != gSeen.cend() && it->type == type && it->data == data;
 }
 
+// --- a busy store ------------------------------------------------------------------------------
+
+std::atomic<int64_t> gBusyUntilMs{0};
+
+int64_t nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+bool isBusyCode(int code) {
+  const int primary = code & 0xFF;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// How long a write may wait for the write lock now.
+int writeWaitMs(int bound = kStoreWaitMs) { return nowMs() < gBusyUntilMs.load() ? 0 : bound; }
+
+void noteBusyGiveUp(int code) {
+  if (isBusyCode(code)) gBusyUntilMs.store(nowMs() + kBusyBackoffMs);
+}
+
+// --- values kept for this run -------------------------------------------------------------------
+// A value whose write the store could not take (busy, read-only, disk full) stays in this process:
+// reads see it, and the next write transaction that gets the store writes it first.
+
+struct Pending {
+  HKey hive;
+  QString path, name;
+  Seen value;
+};
+std::mutex gPendingMutex;
+QHash<QString, Pending> gPending;  // by seenKey
+using PendingList = QList<QPair<QString, Pending>>;
+
+void keepPending(const QString &key, const Pending &p) {
+  const std::lock_guard<std::mutex> lock(gPendingMutex);
+  gPending.insert(key, p);
+}
+
+void dropPending(const QString &key) {
+  const std::lock_guard<std::mutex> lock(gPendingMutex);
+  gPending.remove(key);
+}
+
+// Forgets the kept values of one key (it was deleted).
+void dropPendingOfKey(HKey hive, const QString &path) {
+  const QString prefix = seenKey(hive, path, QString());
+  const std::lock_guard<std::mutex> lock(gPendingMutex);
+  for (auto it = gPending.begin(); it != gPending.end();)
+    it = it.key().startsWith(prefix) ? gPending.erase(it) : std::next(it);
+}
+
+std::optional<Seen> pendingValue(const QString &key) {
+  const std::lock_guard<std::mutex> lock(gPendingMutex);
+  const auto it = gPending.constFind(key);
+  if (it == gPending.cend()) return std::nullopt;
+  return it->value;
+}
+
+// Once the transaction that wrote them committed: the store holds them, as this process saw them.
+void confirmFlushed(PendingList &flushed) {
+  for (const auto &[key, p] : std::as_const(flushed)) {
+    storeSeen(key, p.value.type, p.value.data);
+    const std::lock_guard<std::mutex> lock(gPendingMutex);
+    const auto it = gPending.constFind(key);
+    if (it != gPending.cend() && it->value.type == p.value.type && it->value.data == p.value.data)
+      gPending.remove(key);
+  }
+  flushed.clear();
+}
+
 // --- write batches ------------------------------------------------------------------------------
 
 struct Batch {
@@ -186,6 +266,7 @@ struct Batch {
   bool failed = false;
   QString problem;
   QList<QPair<QString, Seen>> seen;  // remembered once the batch commits
+  PendingList flushed;               // kept values this batch wrote
 };
 thread_local Batch tlsBatch;
 
@@ -306,45 +387,6 @@ long connectStore(sqlite3 **out, QString *readOnlyWhy, int waitMs) {
   return unwritable ? kAccessDenied : kRegistryIoFailed;
 }
 
-// Takes the write lock for the batch of this thread (one bounded wait); on failure the batch gives
-// up and its writes are lost.
-void beginBatch(Batch &b) {
-  QString readOnlyWhy;
-  sqlite3 *db = nullptr;
-  long rc = connectStore(&db, &readOnlyWhy, b.waitMs);
-  QString problem = rc == kSuccess ? readOnlyWhy : tlsProblem;
-  if (rc == kSuccess && readOnlyWhy.isEmpty()) {
-    const int begin = run(db, "BEGIN IMMEDIATE");
-    if (begin == SQLITE_OK) {
-      b.db = db;
-      b.begun = true;
-      return;
-    }
-    problem = describeFailure(db, sqlite3_extended_errcode(db));
-  }
-  sqlite3_close_v2(db);
-  b.failed = true;
-  b.problem = problem;
-  qCWarning(lcRegistry).noquote() << "registry: the settings of this run are not saved:" << problem;
-  logIgnoredError("registry: settings not saved, store not writable in time");
-}
-
-// Statements that open and end a write: a transaction of its own, or a savepoint inside the batch.
-struct WriteScope {
-  sqlite3 *db;
-  bool nested;
-  int begin() { return run(db, nested ? "SAVEPOINT regwrite" : "BEGIN IMMEDIATE"); }
-  int commit() { return run(db, nested ? "RELEASE regwrite" : "COMMIT"); }
-  void rollback() {
-    if (nested) {
-      run(db, "ROLLBACK TO regwrite");
-      run(db, "RELEASE regwrite");
-    } else {
-      run(db, "ROLLBACK");
-    }
-  }
-};
-
 // Looks up the key id of a path below a hive; 0 when missing.
 int64_t findKey(sqlite3 *db, int64_t parent, const QStringList &parts) {
   for (const QString &p : parts) {
@@ -360,6 +402,116 @@ int64_t hiveId(HKey hive) {
   if (hive < HKEY_CLASSES_ROOT || hive > HKEY_USERS) return 0;
   return static_cast<int64_t>(hive - HKEY_CLASSES_ROOT) + 1;
 }
+
+// Id of a key path below `parent`, creating the keys that are missing; 0 when an insert failed.
+int64_t ensureKey(sqlite3 *db, int64_t parent, const QStringList &parts) {
+  for (const QString &part : parts) {
+    Stmt find(db, "SELECT id FROM keys WHERE parent=?1 AND lname=?2");
+    find.bind(1, parent).bind(2, fold(part));
+    if (find.step() == SQLITE_ROW) {
+      parent = find.int64(0);
+      continue;
+    }
+    Stmt ins(db, "INSERT INTO keys(parent,name,lname) VALUES(?1,?2,?3)");
+    ins.bind(1, parent).bind(2, part).bind(3, fold(part));
+    if (ins.step() != SQLITE_DONE) return 0;
+    parent = sqlite3_last_insert_rowid(db);
+  }
+  return parent;
+}
+
+// Writes a value of an existing key (nothing when the key is gone); the statement's result.
+int upsertValue(sqlite3 *db, int64_t keyId, const QString &name, uint32_t type, const QByteArray &data) {
+  Stmt st(db,
+          "INSERT INTO vals(key,name,lname,type,data) SELECT ?1,?2,?3,?4,?5"
+          " WHERE EXISTS(SELECT 1 FROM keys WHERE id=?1)"
+          " ON CONFLICT(key,lname) DO UPDATE SET type=excluded.type, data=excluded.data");
+  st.bind(1, keyId).bind(2, name).bind(3, fold(name)).bind(4, type).bindBlob(5, data);
+  return st.step();
+}
+
+// Writes the values kept for this run into the write transaction open on `db`; what was written is
+// listed in `flushed` (forgotten as kept once the transaction commits). A value that cannot be
+// written stays kept; the transaction goes on.
+void flushPending(sqlite3 *db, PendingList &flushed) {
+  PendingList all;
+  const QString thisStore = registryFilePath() + QChar(0x1F);
+  {
+    const std::lock_guard<std::mutex> lock(gPendingMutex);
+    for (auto it = gPending.cbegin(); it != gPending.cend(); ++it)
+      if (it.key().startsWith(thisStore)) all.append({it.key(), it.value()});
+  }
+  for (const auto &entry : std::as_const(all)) {
+    const Pending &p = entry.second;
+    const int64_t id = ensureKey(db, hiveId(p.hive), splitPath(p.path));
+    if (id != 0 && upsertValue(db, id, p.name, p.value.type, p.value.data) == SQLITE_DONE) flushed.append(entry);
+  }
+  if (!flushed.isEmpty())
+    qCInfo(lcRegistry) << "registry:" << flushed.size() << "setting(s) kept from an earlier busy store written";
+}
+
+// Takes the write lock for the batch of this thread (one bounded wait) and writes the values kept
+// from earlier failures first; on failure the batch gives up: its writes fail at once, their values
+// stay kept for this run.
+void beginBatch(Batch &b) {
+  QString readOnlyWhy;
+  sqlite3 *db = nullptr;
+  long rc = connectStore(&db, &readOnlyWhy, writeWaitMs(b.waitMs));
+  QString problem = rc == kSuccess ? readOnlyWhy : tlsProblem;
+  if (rc == kSuccess && readOnlyWhy.isEmpty()) {
+    const int begin = run(db, "BEGIN IMMEDIATE");
+    if (begin == SQLITE_OK) {
+      sqlite3_busy_timeout(db, kStoreWaitMs);
+      b.db = db;
+      b.begun = true;
+      flushPending(db, b.flushed);
+      return;
+    }
+    const int code = sqlite3_extended_errcode(db);
+    noteBusyGiveUp(code);
+    problem = describeFailure(db, code);
+  }
+  sqlite3_close_v2(db);
+  b.failed = true;
+  b.problem = problem;
+  qCWarning(lcRegistry).noquote() << "registry: settings not saved now (kept for this run, written with a later "
+                                     "change):"
+                                  << problem;
+  logIgnoredError("registry: settings not saved, store not writable in time");
+}
+
+// Statements that open and end a write: a transaction of its own (one bounded wait for the lock,
+// then the values kept from earlier failures are written first), or a savepoint inside the batch.
+struct WriteScope {
+  sqlite3 *db;
+  bool nested;
+  PendingList flushed = {};
+  int begin() {
+    if (nested) return run(db, "SAVEPOINT regwrite");
+    sqlite3_busy_timeout(db, writeWaitMs());
+    const int rc = run(db, "BEGIN IMMEDIATE");
+    sqlite3_busy_timeout(db, kStoreWaitMs);
+    if (rc != SQLITE_OK) {
+      noteBusyGiveUp(sqlite3_extended_errcode(db));
+      return rc;
+    }
+    flushPending(db, flushed);
+    return rc;
+  }
+  int commit() {
+    const int rc = run(db, nested ? "RELEASE regwrite" : "COMMIT");
+    if (rc == SQLITE_OK) confirmFlushed(flushed);
+    return rc;
+  }
+  void rollback() {
+    if (nested) {
+      run(db, "ROLLBACK TO regwrite");
+      run(db, "RELEASE regwrite");
+    } else {
+      run(db, "ROLLBACK");
+    }
+  }
+};
 
 }  // namespace
 
@@ -418,7 +570,7 @@ long RegKey::openDb(bool forWrite) {
     }
   }
   QString readOnlyWhy;
-  const long rc = connectStore(&db_, &readOnlyWhy, b.depth > 0 ? b.waitMs : kBusyTimeoutMs);
+  const long rc = connectStore(&db_, &readOnlyWhy, b.depth > 0 ? std::min(b.waitMs, kStoreWaitMs) : kStoreWaitMs);
   readOnly_ = !readOnlyWhy.isEmpty();
   readOnlyWhy_ = readOnlyWhy;
   return rc;
@@ -438,6 +590,13 @@ long RegKey::useBatch() {
   borrowed_ = true;
   readOnly_ = false;
   return kSuccess;
+}
+
+// Records why a write failed (the last SQLite error of the connection).
+void RegKey::failWrite() {
+  const int code = sqlite3_extended_errcode(db_);
+  tlsProblem = describeFailure(db_, code);
+  if (isUnwritable(db_, code)) noteUnwritable(tlsProblem);
 }
 
 long RegKey::refuseReadOnly() {
@@ -482,35 +641,14 @@ long RegKey::create(HKey hive, const QString &path) {
     return rc;
   }
   WriteScope scope{db_, borrowed_};
-  if (const int rc = scope.begin(); rc != SQLITE_OK) {
+  int64_t parent = 0;
+  if (scope.begin() != SQLITE_OK) {
     tlsProblem = describeFailure(db_, sqlite3_extended_errcode(db_));
     close();
     return kRegistryIoFailed;
   }
-  int64_t parent = root;
-  for (const QString &part : splitPath(path)) {
-    Stmt find(db_, "SELECT id FROM keys WHERE parent=?1 AND lname=?2");
-    find.bind(1, parent).bind(2, fold(part));
-    if (find.step() == SQLITE_ROW) {
-      parent = find.int64(0);
-      continue;
-    }
-    Stmt ins(db_, "INSERT INTO keys(parent,name,lname) VALUES(?1,?2,?3)");
-    ins.bind(1, parent).bind(2, part).bind(3, fold(part));
-    if (ins.step() != SQLITE_DONE) {
-      const int code = sqlite3_extended_errcode(db_);
-      tlsProblem = describeFailure(db_, code);
-      if (isUnwritable(db_, code)) noteUnwritable(tlsProblem);
-      scope.rollback();
-      close();
-      return kRegistryIoFailed;
-    }
-    parent = sqlite3_last_insert_rowid(db_);
-  }
-  if (scope.commit() != SQLITE_OK) {
-    const int code = sqlite3_extended_errcode(db_);
-    tlsProblem = describeFailure(db_, code);
-    if (isUnwritable(db_, code)) noteUnwritable(tlsProblem);
+  if ((parent = ensureKey(db_, root, splitPath(path))) == 0 || scope.commit() != SQLITE_OK) {
+    failWrite();
     scope.rollback();
     close();
     return kRegistryIoFailed;
@@ -523,6 +661,11 @@ long RegKey::create(HKey hive, const QString &path) {
 
 long RegKey::queryValue(const QString &name, uint32_t *type, QByteArray *data) const {
   if (!isOpen()) return kInvalidHandle;
+  if (const std::optional<Seen> kept = pendingValue(seenKey(hive_, path_, name))) {
+    if (type) *type = kept->type;
+    if (data) *data = kept->data;
+    return kSuccess;
+  }
   Stmt st(db_, "SELECT type, data FROM vals WHERE key=?1 AND lname=?2");
   st.bind(1, keyId_).bind(2, fold(name));
   const int rc = st.step();
@@ -544,19 +687,21 @@ long RegKey::setValue(const QString &name, uint32_t type, const QByteArray &data
   tlsProblem.clear();
   if (long rc = useBatch(); rc != kSuccess) return rc;
   if (readOnly_) return refuseReadOnly();
+  WriteScope scope{db_, borrowed_};
   // The key may have been deleted by another process since it was opened: write only while it exists.
-  Stmt st(db_,
-          "INSERT INTO vals(key,name,lname,type,data) SELECT ?1,?2,?3,?4,?5"
-          " WHERE EXISTS(SELECT 1 FROM keys WHERE id=?1)"
-          " ON CONFLICT(key,lname) DO UPDATE SET type=excluded.type, data=excluded.data");
-  st.bind(1, keyId_).bind(2, name).bind(3, fold(name)).bind(4, type).bindBlob(5, data);
-  if (st.step() != SQLITE_DONE) {
-    const int code = sqlite3_extended_errcode(db_);
-    tlsProblem = describeFailure(db_, code);
-    if (isUnwritable(db_, code)) noteUnwritable(tlsProblem);
-    return kRegistryIoFailed;
+  long result = kSuccess;
+  if (scope.begin() != SQLITE_OK || upsertValue(db_, keyId_, name, type, data) != SQLITE_DONE)
+    result = kRegistryIoFailed;
+  else if (sqlite3_changes(db_) == 0)
+    result = 1018 /* key deleted */;
+  else if (scope.commit() != SQLITE_OK)
+    result = kRegistryIoFailed;
+  if (result == kRegistryIoFailed) failWrite();
+  if (result != kSuccess) {
+    scope.rollback();
+    return result;
   }
-  if (sqlite3_changes(db_) == 0) return 1018 /* key deleted */;
+  dropPending(seenKey(hive_, path_, name));
   remember(name, type, data);
   return kSuccess;
 }
@@ -566,15 +711,22 @@ long RegKey::deleteValue(const QString &name) {
   tlsProblem.clear();
   if (long rc = useBatch(); rc != kSuccess) return rc;
   if (readOnly_) return refuseReadOnly();
+  WriteScope scope{db_, borrowed_};
+  long result = kSuccess;
   Stmt st(db_, "DELETE FROM vals WHERE key=?1 AND lname=?2");
   st.bind(1, keyId_).bind(2, fold(name));
-  if (st.step() != SQLITE_DONE) {
-    const int code = sqlite3_extended_errcode(db_);
-    tlsProblem = describeFailure(db_, code);
-    if (isUnwritable(db_, code)) noteUnwritable(tlsProblem);
-    return kRegistryIoFailed;
-  }
-  return sqlite3_changes(db_) > 0 ? kSuccess : kFileNotFound;
+  if (scope.begin() != SQLITE_OK || st.step() != SQLITE_DONE)
+    result = kRegistryIoFailed;
+  else if (sqlite3_changes(db_) == 0)
+    result = kFileNotFound;
+  else if (scope.commit() != SQLITE_OK)
+    result = kRegistryIoFailed;
+  if (result == kRegistryIoFailed) failWrite();
+  if (result != kSuccess) scope.rollback();
+  // A value this run could not write is given up with it, even when the store had none.
+  const bool hadKept = pendingValue(seenKey(hive_, path_, name)).has_value();
+  dropPending(seenKey(hive_, path_, name));
+  return result == kFileNotFound && hadKept ? kSuccess : result;
 }
 
 long RegKey::enumValue(int index, QString *name) const {
@@ -643,12 +795,9 @@ long RegKey::deleteThisKey() {
     }
   }
   if (result == kSuccess && scope.commit() != SQLITE_OK) result = kRegistryIoFailed;
-  if (result == kRegistryIoFailed) {
-    const int code = sqlite3_extended_errcode(db_);
-    tlsProblem = describeFailure(db_, code);
-    if (isUnwritable(db_, code)) noteUnwritable(tlsProblem);
-  }
+  if (result == kRegistryIoFailed) failWrite();
   if (result != kSuccess) scope.rollback();
+  else dropPendingOfKey(hive_, path_);
   return result;
 }
 
@@ -663,17 +812,46 @@ long deleteKey(HKey hive, const QString &path) {
 long writeChangedValue(HKey hive, const QString &path, const QString &name, uint32_t type, const QByteArray &data,
                        bool *keyFailed) {
   if (keyFailed) *keyFailed = false;
-  if (matchesSeen(seenKey(hive, path, name), type, data)) {
+  const QString seen = seenKey(hive, path, name);
+  // This write replaces whatever this run kept of the value.
+  dropPending(seen);
+  if (matchesSeen(seen, type, data)) {
     // Unchanged in this run: whatever the store holds now stays, unless it holds nothing.
     RegKey key;
-    if (key.open(hive, path) == kSuccess && key.queryValue(name, nullptr, nullptr) == kSuccess) return kSuccess;
+    if (key.open(hive, path) == kSuccess && key.queryValue(name, nullptr, nullptr) == kSuccess) {
+      // Still a moment the user saved something: values kept from a busy store go in now.
+      if (hasKeptValues()) key.create(hive, path);
+      return kSuccess;
+    }
   }
   RegKey key;
-  if (long rc = key.create(hive, path); rc != kSuccess) {
+  long rc = key.create(hive, path);
+  if (rc != kSuccess) {
     if (keyFailed) *keyFailed = true;
-    return rc;
+  } else {
+    rc = key.setValue(name, type, data);
   }
-  return key.setValue(name, type, data);
+  // The store itself failed (busy, read-only, full): the value holds for this run and is written
+  // with the next write that gets the store.
+  if (rc != kSuccess && !tlsProblem.isEmpty()) keepPending(seen, Pending{hive, path, name, Seen{type, data}});
+  return rc;
+}
+
+long readValue(HKey hive, const QString &path, const QString &name, uint32_t *type, QByteArray *data) {
+  tlsProblem.clear();
+  if (const std::optional<Seen> kept = pendingValue(seenKey(hive, path, name))) {
+    if (type) *type = kept->type;
+    if (data) *data = kept->data;
+    return kSuccess;
+  }
+  RegKey key;
+  if (const long rc = key.open(hive, path); rc != kSuccess) return rc;
+  return key.queryValue(name, type, data);
+}
+
+bool hasKeptValues() {
+  const std::lock_guard<std::mutex> lock(gPendingMutex);
+  return !gPending.isEmpty();
 }
 
 QString storeProblem() { return tlsProblem; }
@@ -711,6 +889,7 @@ WriteBatch::~WriteBatch() {
   if (b.begun) {
     if (run(b.db, "COMMIT") == SQLITE_OK) {
       for (const auto &entry : std::as_const(b.seen)) storeSeen(entry.first, entry.second.type, entry.second.data);
+      confirmFlushed(b.flushed);
     } else {
       const QString why = describeFailure(b.db, sqlite3_extended_errcode(b.db));
       qCWarning(lcRegistry).noquote() << "registry: the settings of this run are not saved:" << why;
@@ -722,6 +901,7 @@ WriteBatch::~WriteBatch() {
   b.db = nullptr;
   b.begun = false;
   b.seen.clear();
+  b.flushed.clear();
 }
 
 bool WriteBatch::ok() const { return !tlsBatch.failed; }

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <fcntl.h>
 #include <sched.h>
+#include <sqlite3.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -138,6 +139,46 @@ int runWithPrivateMount(const QString &dir, PrivateMount kind, const std::functi
   int status = 0;
   if (::waitpid(child, &status, 0) != child) return kNoPrivateMount;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+StoreLock::StoreLock(const QString &storePath) {
+  if (::pipe(locked_) != 0 || ::pipe(release_) != 0) return;
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    sqlite3 *db = nullptr;
+    const bool ok = sqlite3_open_v2(QFile::encodeName(storePath).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+                        SQLITE_OK &&
+                    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    const char c = ok ? '1' : '0';
+    (void)!::write(locked_[1], &c, 1);
+    ::alarm(10);  // the default action ends the process, and with it the lock
+    char r = 0;
+    (void)!::read(release_[0], &r, 1);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ::_exit(0);
+  }
+  char c = 0;
+  holding_ = pid_ > 0 && ::read(locked_[0], &c, 1) == 1 && c == '1';
+}
+
+StoreLock::~StoreLock() {
+  release();
+  for (int fd : {locked_[0], locked_[1], release_[0], release_[1]})
+    if (fd >= 0) ::close(fd);
+}
+
+bool StoreLock::stillHeld() const {
+  int status = 0;
+  return pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == 0;
+}
+
+void StoreLock::release() {
+  if (pid_ <= 0) return;
+  (void)!::write(release_[1], "x", 1);
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
 }
 
 ProcessRun runShell(const QString &commandLine) {

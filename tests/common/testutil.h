@@ -108,6 +108,26 @@ ProcessRun runProcess(const QString &program, const QStringList &args, int timeo
 inline constexpr int kNoPrivateMount = 77;
 enum class PrivateMount { ReadOnly, SmallDisk };
 int runWithPrivateMount(const QString &dir, PrivateMount kind, const std::function<int()> &body, int tmpfsKiB = 256);
+// Another process that takes the settings store's write lock (BEGIN IMMEDIATE on the SQLite file at
+// `storePath`) and keeps it until release(), destruction, or for 10 s at most. A write that waited
+// for the lock would see it released and succeed after all, so stillHeld() after a write returned
+// shows that the write did not wait it out.
+class StoreLock {
+ public:
+  explicit StoreLock(const QString &storePath);
+  ~StoreLock();
+  StoreLock(const StoreLock &) = delete;
+  StoreLock &operator=(const StoreLock &) = delete;
+  bool holding() const { return holding_; }
+  bool stillHeld() const;
+  void release();
+
+ private:
+  int locked_[2] = {-1, -1}, release_[2] = {-1, -1};
+  int pid_ = -1;
+  bool holding_ = false;
+};
+
 // Runs a command line through /bin/sh in the calling process (for the body above); output and
 // errors together, and the exit code.
 ProcessRun runShell(const QString &commandLine);
