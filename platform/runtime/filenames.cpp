@@ -153,6 +153,36 @@ QStringList listFolderNames(const QString &folder, ListKind kind) {
   return names;
 }
 
+QString lossyFileName(const QString &name) {
+  return hasRawBytes(name) ? QString::fromUtf8(encodeFileName(name)) : name;
+}
+
+std::optional<QString> resolveLossyPath(const QString &path) {
+  if (!path.contains(QChar::ReplacementCharacter)) return path;
+  const QStringList parts = path.split(QLatin1Char('/'));
+  QString resolved = parts.front();
+  for (qsizetype i = 1; i < parts.size(); ++i) {
+    const QString &part = parts[i];
+    const QString asWritten = resolved + QLatin1Char('/') + part;
+    if (!part.contains(QChar::ReplacementCharacter) || fileExists(asWritten)) {
+      resolved = asWritten;
+      continue;
+    }
+    QStringList matches;
+    const QString folder = resolved.isEmpty() ? QStringLiteral("/") : resolved;
+    if (DIR *d = ::opendir(encodeFileName(folder).constData())) {
+      while (const dirent *e = ::readdir(d)) {
+        const QByteArrayView bytes(e->d_name, qsizetype(std::strlen(e->d_name)));
+        if (QString::fromUtf8(bytes) == part) matches << decodeFileName(bytes);
+      }
+      ::closedir(d);
+    }
+    if (matches.size() > 1) return std::nullopt;
+    resolved += QLatin1Char('/') + (matches.isEmpty() ? part : matches.front());
+  }
+  return resolved;
+}
+
 bool readWholeFile(const QString &path, QByteArray &out, QString &error, qint64 maxBytes) {
   out.clear();
   const int fd = ::open(encodeFileName(path).constData(), O_RDONLY | O_CLOEXEC);
