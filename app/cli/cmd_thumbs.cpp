@@ -2,7 +2,6 @@
 // thumbnail browse over a folder (accepted names, folder order, files in parallel) through the shared
 // thumbnail cache as the explorer does, optionally writing each thumbnail as PNG, with one line per
 // file and a summary line that counts the thumbnails read from the cache.
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -93,8 +92,8 @@ int runThumbs(const QStringList &args, QTextStream &out, QTextStream &err) {
     err << "ombrix-cli thumbs: " << ombrix::displayFileName(dir) << ": folder cannot be listed\n";
     return 1;
   }
-  if (!outDir.isEmpty() && !QDir().mkpath(outDir)) {
-    err << "ombrix-cli thumbs: " << outDir << ": output folder cannot be created\n";
+  if (!outDir.isEmpty() && !ombrix::makeFolders(outDir)) {
+    err << "ombrix-cli thumbs: " << ombrix::displayFileName(outDir) << ": output folder cannot be created\n";
     return 1;
   }
 
@@ -118,7 +117,7 @@ int runThumbs(const QStringList &args, QTextStream &out, QTextStream &err) {
         << rec.InfoFileFormat << (r.fromCache ? "\t(cached)" : "");
     if (!outDir.isEmpty()) {
       QString error;
-      if (!ombrix::cli::writePng(r.thumbnail, QDir(outDir).filePath(r.caption + QStringLiteral(".png")),
+      if (!ombrix::cli::writePng(r.thumbnail, outDir + QLatin1Char('/') + r.caption + QStringLiteral(".png"),
                                  &error)) {
         ++writeFailures;
         out << "\t(not written: " << field(error) << ")";

@@ -25,13 +25,20 @@ TEST(CliRawNames, ThumbsAndConvertHandleByteFF) {
   const QString cd = QStringLiteral("cd '%1' && ").arg(dir.path());
   ASSERT_EQ(testutil::runShell(cd + QStringLiteral("cp '%1' \"$(printf 'sub\\377/pic\\377.pcx')\"").arg(pcx)).code, 0);
 
-  const testutil::ProcessRun thumbs =
-      testutil::runShell(cd + QStringLiteral("'%1' thumbs \"$(printf 'sub\\377')\" --no-cache").arg(cli));
+  // The thumbnails go into a new folder whose name is not UTF-8 either, each named after its file.
+  const testutil::ProcessRun thumbs = testutil::runShell(
+      cd + QStringLiteral("'%1' thumbs \"$(printf 'sub\\377')\" --no-cache --size 64 --out \"$(printf 'th\\351/x')\"")
+               .arg(cli));
   ASSERT_EQ(thumbs.code, 0) << thumbs.out.toStdString();
   const QStringList lines = thumbs.out.split('\n');
   ASSERT_GE(lines.size(), 2) << thumbs.out.toStdString();
   EXPECT_EQ(lines[0].section('\t', 1, 1), QStringLiteral("pic\\xff.pcx")) << thumbs.out.toStdString();
   EXPECT_TRUE(lines[1].startsWith("files 1, thumbnails 1, from cache 0, skipped 0")) << thumbs.out.toStdString();
+  const QByteArray thumbnail = QFile::encodeName(dir.path()) + "/th\xe9/x/pic\xff.pcx.png";
+  const QString thumbnailCopy = dir.filePath(QStringLiteral("thumbnail.png"));
+  ASSERT_EQ(::rename(thumbnail.constData(), QFile::encodeName(thumbnailCopy).constData()), 0)
+      << "no thumbnail under the exact name";
+  EXPECT_EQ(QImage(thumbnailCopy).size(), QSize(64, 21));
 
   const testutil::ProcessRun convert = testutil::runShell(
       cd + QStringLiteral("'%1' convert \"$(printf 'sub\\377/pic\\377.pcx')\" \"$(printf 'sub\\377/out\\377.png')\"")
