@@ -10,6 +10,7 @@
 #include <sched.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -139,6 +140,25 @@ int runWithPrivateMount(const QString &dir, PrivateMount kind, const std::functi
   int status = 0;
   if (::waitpid(child, &status, 0) != child) return kNoPrivateMount;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+QByteArray readRawFile(const QByteArray &path) {
+  QByteArray out;
+  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "<missing>";
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(fd, buf, sizeof buf)) > 0) out.append(buf, n);
+  ::close(fd);
+  return out;
+}
+
+bool writeRawFile(const QByteArray &path, const QByteArray &content, unsigned mode) {
+  const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (fd < 0) return false;
+  const bool ok = ::write(fd, content.constData(), size_t(content.size())) == content.size() &&
+                  ::fchmod(fd, mode_t(mode)) == 0;  // the mode whatever the umask
+  return ::close(fd) == 0 && ok;
 }
 
 StoreLock::StoreLock(const QString &storePath) {

@@ -100,6 +100,11 @@ struct ProcessRun {
 };
 ProcessRun runProcess(const QString &program, const QStringList &args, int timeoutMs);
 
+// Whole content of a file named by its exact bytes (names that are not UTF-8, which Qt cannot name),
+// "<missing>" when it cannot be opened; and a file written with those bytes and permission bits.
+QByteArray readRawFile(const QByteArray &path);
+bool writeRawFile(const QByteArray &path, const QByteArray &content, unsigned mode = 0644);
+
 // Runs `body` in a child process that has a private mount namespace in which the folder `dir` is
 // made read-only (a read-only bind mount) or replaced by an empty file system of `tmpfsKiB` KiB (a
 // disk that fills up). As root the namespace is the child's own; as another user it comes with a

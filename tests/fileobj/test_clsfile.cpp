@@ -40,26 +40,6 @@ QByteArray readFile(const QString &path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// By exact name bytes, for names that are not UTF-8.
-QByteArray readRaw(const QByteArray &path) {
-  QByteArray out;
-  const int fd = ::open(path.constData(), O_RDONLY);
-  if (fd < 0) return "<missing>";
-  char buf[4096];
-  ssize_t n;
-  while ((n = ::read(fd, buf, sizeof buf)) > 0) out.append(buf, n);
-  ::close(fd);
-  return out;
-}
-
-bool writeRaw(const QByteArray &path, const QByteArray &content, mode_t mode = 0644) {
-  const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, mode);
-  if (fd < 0) return false;
-  const bool ok = ::write(fd, content.constData(), size_t(content.size())) == content.size();
-  ::fchmod(fd, mode);
-  return ::close(fd) == 0 && ok;
-}
-
 mode_t modeOf(const QByteArray &path) {
   struct stat st {};
   return ::stat(path.constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
@@ -238,14 +218,14 @@ TEST(FileObject, NamesThatAreNotUtf8KeepTheirBytes) {
   QByteArray content(300000, '\0');  // more than one copy buffer
   for (int i = 0; i < content.size(); ++i) content[i] = char(i * 31 + 7);
   const QByteArray src = d.bytes + "/pic\xff.jpg", copy = d.bytes + "/caf\xe9.jpg", moved = d.bytes + "/m\xfe\xe9";
-  ASSERT_TRUE(writeRaw(src, content, 0640));
-  ASSERT_TRUE(writeRaw(copy, "old target"));
+  ASSERT_TRUE(testutil::writeRawFile(src, content, 0640));
+  ASSERT_TRUE(testutil::writeRawFile(copy, "old target"));
 
   clsFile f;
   f.Init(decodeFileName(src));
   EXPECT_EQ(f.Size(), content.size());
   f.Copy(decodeFileName(copy));
-  EXPECT_EQ(readRaw(copy), content);
+  EXPECT_EQ(testutil::readRawFile(copy), content);
   EXPECT_EQ(modeOf(copy), 0640u);
   EXPECT_TRUE(f.IdenticalWith(decodeFileName(copy)));
   // Nothing else appeared: no temporary file, no name spoilt into U+FFFD.
@@ -255,8 +235,8 @@ TEST(FileObject, NamesThatAreNotUtf8KeepTheirBytes) {
 
   f.Init(decodeFileName(copy));
   f.Move(decodeFileName(moved));
-  EXPECT_EQ(readRaw(copy), "<missing>");
-  EXPECT_EQ(readRaw(moved), content);
+  EXPECT_EQ(testutil::readRawFile(copy), "<missing>");
+  EXPECT_EQ(testutil::readRawFile(moved), content);
 
   f.Init(decodeFileName(d.bytes + "/t\xff.txt"));
   f.setContents("h\u00e9llo");
@@ -268,11 +248,11 @@ TEST(FileObject, NamesThatAreNotUtf8KeepTheirBytes) {
 TEST(FileObject, MoveToAnotherFileSystemKeepsNameAndContent) {
   RawDir d;
   const QByteArray src = d.bytes + "/pic\xff.jpg", other = d.bytes + "/other";
-  ASSERT_TRUE(writeRaw(src, "picture bytes", 0604));
+  ASSERT_TRUE(testutil::writeRawFile(src, "picture bytes", 0604));
   ASSERT_EQ(::mkdir(other.constData(), 0755), 0);
   const int code = testutil::runWithPrivateMount(QString::fromLocal8Bit(other), testutil::PrivateMount::SmallDisk, [&] {
     const QByteArray target = other + "/moved\xe9.jpg";
-    if (!writeRaw(other + "/taken\xff", "kept")) return 10;
+    if (!testutil::writeRawFile(other + "/taken\xff", "kept")) return 10;
     clsFile f;
     f.Init(decodeFileName(src));
     try {
@@ -281,10 +261,10 @@ TEST(FileObject, MoveToAnotherFileSystemKeepsNameAndContent) {
     } catch (const ComponentError &e) {
       if (e.number() != eErrFile_MoveFailed) return 12;
     }
-    if (readRaw(other + "/taken\xff") != "kept" || readRaw(src) != "picture bytes") return 13;
+    if (testutil::readRawFile(other + "/taken\xff") != "kept" || testutil::readRawFile(src) != "picture bytes") return 13;
     f.Move(decodeFileName(target));
-    if (readRaw(target) != "picture bytes" || modeOf(target) != 0604) return 14;
-    if (readRaw(src) != "<missing>") return 15;
+    if (testutil::readRawFile(target) != "picture bytes" || modeOf(target) != 0604) return 14;
+    if (testutil::readRawFile(src) != "<missing>") return 15;
     if (listFolderNames(decodeFileName(other), ListKind::Files).size() != 2) return 16;  // no temporary left
     return 0;
   });
