@@ -7,7 +7,6 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QUrl>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/runtime/errorlog.h"
@@ -32,9 +32,6 @@ constexpr int kSchemaVersion = 1;
 // waits at most this long for another process's lock (a write transaction of ours takes
 // milliseconds, so only a stuck or foreign holder is ever waited out).
 constexpr int kStoreWaitMs = 2000;
-// After a write gave up on a busy store, the writes of the next seconds try without waiting, so a
-// run of writes outside a batch costs one wait, not one each.
-constexpr int kBusyBackoffMs = 10000;
 
 // Why the last operation of this thread failed, when the store was the cause.
 thread_local QString tlsProblem;
@@ -187,23 +184,22 @@ bool matchesSeen(const QString &key, uint32_t type, const QByteArray &data) {
 
 // --- a busy store ------------------------------------------------------------------------------
 
-std::atomic<int64_t> gBusyUntilMs{0};
+thread_local std::chrono::steady_clock::time_point tlsBusySince;
 
-int64_t nowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+// Waits for another connection's lock in steps of a millisecond or two, up to the bound (ms, in
+// `bound`). SQLite's own handler sleeps up to 100 ms between tries, so a steady stream of another
+// instance's short transactions can take the lock each time it is free and starve a waiter; polling
+// this often gets its turn within the bound.
+int busyWait(void *bound, int count) {
+  const auto now = std::chrono::steady_clock::now();
+  if (count == 0) tlsBusySince = now;
+  if (now - tlsBusySince >= std::chrono::milliseconds(reinterpret_cast<intptr_t>(bound))) return 0;
+  std::this_thread::sleep_for(std::chrono::microseconds(count < 50 ? 500 : 2000));
+  return 1;
 }
 
-bool isBusyCode(int code) {
-  const int primary = code & 0xFF;
-  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
-}
-
-// How long a write may wait for the write lock now.
-int writeWaitMs(int bound = kStoreWaitMs) { return nowMs() < gBusyUntilMs.load() ? 0 : bound; }
-
-void noteBusyGiveUp(int code) {
-  if (isBusyCode(code)) gBusyUntilMs.store(nowMs() + kBusyBackoffMs);
+void setStoreWait(sqlite3 *db, int ms) {
+  sqlite3_busy_handler(db, busyWait, reinterpret_cast<void *>(intptr_t(ms)));
 }
 
 // --- values kept for this run -------------------------------------------------------------------
@@ -328,7 +324,7 @@ sqlite3 *openForReading(const QString &path, int waitMs) {
     const int flags = SQLITE_OPEN_READONLY | (name == immutable ? SQLITE_OPEN_URI : 0);
     bool readable = false;
     if (sqlite3_open_v2(name.constData(), &db, flags, nullptr) == SQLITE_OK) {
-      sqlite3_busy_timeout(db, waitMs);
+      setStoreWait(db, waitMs);
       Stmt probe(db, "SELECT count(*) FROM keys");
       readable = probe.step() == SQLITE_ROW;
     }
@@ -357,7 +353,7 @@ long connectStore(sqlite3 **out, QString *readOnlyWhy, int waitMs) {
   int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
   if (rc == SQLITE_OK) {
     // The busy timeout must be in force before the journal mode switch, which itself takes a lock.
-    sqlite3_busy_timeout(db, waitMs);
+    setStoreWait(db, waitMs);
     rc = run(db, "PRAGMA journal_mode=WAL");
     if (rc == SQLITE_OK) rc = run(db, "PRAGMA synchronous=FULL");
     if (rc == SQLITE_OK) rc = ensureSchema(db);
@@ -456,20 +452,18 @@ void flushPending(sqlite3 *db, PendingList &flushed) {
 void beginBatch(Batch &b) {
   QString readOnlyWhy;
   sqlite3 *db = nullptr;
-  long rc = connectStore(&db, &readOnlyWhy, writeWaitMs(b.waitMs));
+  long rc = connectStore(&db, &readOnlyWhy, b.waitMs);
   QString problem = rc == kSuccess ? readOnlyWhy : tlsProblem;
   if (rc == kSuccess && readOnlyWhy.isEmpty()) {
     const int begin = run(db, "BEGIN IMMEDIATE");
     if (begin == SQLITE_OK) {
-      sqlite3_busy_timeout(db, kStoreWaitMs);
+      setStoreWait(db, kStoreWaitMs);
       b.db = db;
       b.begun = true;
       flushPending(db, b.flushed);
       return;
     }
-    const int code = sqlite3_extended_errcode(db);
-    noteBusyGiveUp(code);
-    problem = describeFailure(db, code);
+    problem = describeFailure(db, sqlite3_extended_errcode(db));
   }
   sqlite3_close_v2(db);
   b.failed = true;
@@ -488,14 +482,8 @@ struct WriteScope {
   PendingList flushed = {};
   int begin() {
     if (nested) return run(db, "SAVEPOINT regwrite");
-    sqlite3_busy_timeout(db, writeWaitMs());
     const int rc = run(db, "BEGIN IMMEDIATE");
-    sqlite3_busy_timeout(db, kStoreWaitMs);
-    if (rc != SQLITE_OK) {
-      noteBusyGiveUp(sqlite3_extended_errcode(db));
-      return rc;
-    }
-    flushPending(db, flushed);
+    if (rc == SQLITE_OK) flushPending(db, flushed);
     return rc;
   }
   int commit() {

@@ -166,10 +166,9 @@ TEST(SettingsStore, LockedStoreMakesTheCloseGiveUpInsteadOfWaiting) {
   EXPECT_FALSE(win::hasKeptValues());
 }
 
-// Writes outside a close (a menu click, a dialog's OK) on a locked store: the first gives up after
-// one bounded wait, the ones right after it try without waiting, so a run of them ends while the
-// other process still holds the lock. The values hold for this run, and the first write after the
-// lock is gone stores them all.
+// Writes outside a close (a menu click, a dialog's OK) on a locked store: each gives up after one
+// bounded wait, so they end while the other process still holds the lock. The values hold for this
+// run, and the first write after the lock is gone stores them all.
 TEST(SettingsStore, LockedStoreWritesOutsideACloseGiveUpAndAreStoredLater) {
   clsAppSettings s = programSettings();
   s.SaveSetting("Click", "Shown", Variant(int32_t(1)));
@@ -179,7 +178,7 @@ TEST(SettingsStore, LockedStoreWritesOutsideACloseGiveUpAndAreStoredLater) {
     EXPECT_EQ(errorOf([&] { s.SaveSetting("Click", "Shown", Variant(int32_t(0))); }),
               eErrAppSettings_SaveSettingFailure);
     EXPECT_TRUE(win::storeProblem().contains("is busy")) << win::storeProblem().toStdString();
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 2; ++i) {
       clsRegistry reg;
       reg.setClassKey(win::HKEY_CURRENT_USER);
       reg.setSectionKey("Software\\Zentrel\\Clicks");
@@ -198,7 +197,7 @@ TEST(SettingsStore, LockedStoreWritesOutsideACloseGiveUpAndAreStoredLater) {
   EXPECT_EQ(s.GetSetting("Click", "Shown").toInt32(), 1);
   // That write found the store free and wrote the kept values with it.
   EXPECT_EQ(inStore("C0"), "v0");
-  EXPECT_EQ(inStore("C19"), "v19");
+  EXPECT_EQ(inStore("C1"), "v1");
   EXPECT_EQ(inStore("Shown"), "1");
   EXPECT_FALSE(win::hasKeptValues());
 }
