@@ -689,8 +689,10 @@ void frmThumbExplorer::AutoShowSettingOpened(frmAutoShowSetting &dialog) {
 void frmThumbExplorer::AutoShowSettingClosed(frmAutoShowSetting &dialog) {
   mintAutoShowInterval = dialog.Interval();
   mintAutoShowSequence = dialog.Sequence();
-  // Kept at once as well as at clean-up, so a choice survives a program that does not close.
+  // Kept at once as well as at clean-up, so a choice survives a program that does not close; both
+  // values in one transaction with one bounded wait for a store another program holds.
   step([&] {
+    const win::WriteBatch batch;
     clsAppSettings settings = openSettings();
     settings.SaveSetting(kAutoShow, "Interval", Variant(mintAutoShowInterval));
     settings.SaveSetting(kAutoShow, "Sequence", Variant(mintAutoShowSequence));

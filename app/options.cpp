@@ -68,7 +68,13 @@ bool toggleOption(bands::BandControl &ab1, bands::Tool *tool) {
   // The stored value, not the mark, is what is flipped: another window or the companion tool may
   // have changed it since the menu was drawn.
   const bool value = !readOption(e->key);
-  writeOption(e->key, value);
+  try {
+    writeOption(e->key, value);
+  } catch (...) {
+    // The store could not take it (busy past its bounded wait, read-only, full): the choice still
+    // holds for this run (the store keeps it for this process and writes it with a later change).
+    logIgnoredError("Option submenu: store an option");
+  }
   for (bands::Tool *t : ab1.instances(e->tool)) t->setChecked(value);
   if (e->key == kInvertLoadAWD) gblnInvertLoadAWD = value;
   return true;

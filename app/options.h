@@ -34,6 +34,8 @@ void writeOption(const QString &key, bool value);
 void showOptionMarks(bands::BandControl &ab1);
 // The click on an option tool: flips the stored value, marks every instance and, for the
 // invert-on-load option, updates the program-wide flag. Returns false for a tool that is no option.
+// A store that cannot take the value at once (locked by another program, read-only) costs at most
+// its one bounded wait: the choice holds for this run and is stored with a later write.
 bool toggleOption(bands::BandControl &ab1, bands::Tool *tool);
 
 }  // namespace ombrix

@@ -1,11 +1,9 @@
 #include "clsfile.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
+#include <limits>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -45,23 +43,13 @@ auto guarded(F &&body) -> decltype(body()) {
 
 QString filePart(const QString &path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
 
-// Copies src over dst through a temporary file beside dst, so that a failed copy never leaves a
-// damaged target behind. The target keeps the source's permission bits.
-bool copyReplacing(const QString &src, const QString &dst) {
-  QFile in(src);
-  if (!in.open(QIODevice::ReadOnly)) return false;
-  QSaveFile out(dst);
-  out.setDirectWriteFallback(false);
-  if (!out.open(QIODevice::WriteOnly)) return false;
-  char buffer[1 << 16];
-  for (;;) {
-    const qint64 n = in.read(buffer, sizeof buffer);
-    if (n < 0) return false;
-    if (n == 0) break;
-    if (out.write(buffer, n) != n) return false;
-  }
-  out.setPermissions(in.permissions());
-  return out.commit();
+// Opens a file by its exact name bytes (QFile would spoil a name that is not UTF-8).
+bool openForReading(QFile &file, const QString &path) {
+  const int fd = ::open(encodeFileName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return true;
+  ::close(fd);
+  return false;
 }
 
 }  // namespace
@@ -95,9 +83,11 @@ QString clsFile::Contents() const {
   requireInit();
   if (!Exists()) raise(eErrFile_FileNotFound);
   return guarded([&] {
-    QFile f(mstrPathFileName);
-    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("read failed");
-    return QString::fromUtf8(f.readAll());
+    QByteArray bytes;
+    QString error;
+    if (!readWholeFile(mstrPathFileName, bytes, error, std::numeric_limits<int32_t>::max()))
+      throw std::runtime_error("read failed");
+    return QString::fromUtf8(bytes);
   });
 }
 
@@ -105,9 +95,8 @@ void clsFile::setContents(const QString &text) {
   requireInit();
   guarded([&] {
     // Replaces the whole file; written beside it first so that a failure keeps the old contents.
-    QSaveFile f(mstrPathFileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
-      throw std::runtime_error("write failed");
+    QString error;
+    if (!writeFileAtomically(mstrPathFileName, text.toUtf8(), error)) throw std::runtime_error("write failed");
   });
 }
 
@@ -152,33 +141,29 @@ void clsFile::Copy(const QString &NewFileName) {
   requireInit();
   if (NewFileName.isEmpty()) raise(eErrFile_InvalidFileName);
   if (!Exists()) raise(eErrFile_FileNotFound);
-  const QString src = trimSpaces(mstrPathFileName);
-  const QString dst = trimSpaces(NewFileName);
-  if (QFileInfo(src).isDir() || !copyReplacing(src, dst)) raise(eErrFile_CopyFailed);
+  // Through a temporary file beside the target, so that a failed copy never leaves a damaged
+  // target; the names go to the system as their exact bytes.
+  QString error;
+  if (!copyFileAtomically(trimSpaces(mstrPathFileName), trimSpaces(NewFileName), CopyTarget::Replace, error))
+    raise(eErrFile_CopyFailed);
 }
 
 void clsFile::Move(const QString &NewFileName) {
   requireInit();
   if (NewFileName.isEmpty()) raise(eErrFile_InvalidFileName);
   if (!Exists()) raise(eErrFile_FileNotFound);
-  const QByteArray src = encodeFileName(trimSpaces(mstrPathFileName));
-  const QByteArray dst = encodeFileName(trimSpaces(NewFileName));
+  const QString source = trimSpaces(mstrPathFileName);
+  const QString target = trimSpaces(NewFileName);
+  const QByteArray src = encodeFileName(source);
+  const QByteArray dst = encodeFileName(target);
   // An existing target makes the move fail; renameat2 checks that atomically.
   if (::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) == 0) return;
   if (errno != EXDEV) raise(eErrFile_MoveFailed);
-  // Another file system: copy to a temporary beside the target, link it into place (fails when the
-  // target exists), then remove the source.
-  const QString target = decodeFileName(dst);
-  const QFileInfo srcInfo(decodeFileName(src));
-  if (srcInfo.isDir()) raise(eErrFile_MoveFailed);
-  QTemporaryFile tmp(target + QStringLiteral(".XXXXXX"));
-  if (!tmp.open()) raise(eErrFile_MoveFailed);
-  tmp.close();
-  if (!QFile::remove(tmp.fileName()) || !QFile::copy(decodeFileName(src), tmp.fileName())) raise(eErrFile_MoveFailed);
-  const QByteArray tmpName = encodeFileName(tmp.fileName());
-  const bool linked = ::link(tmpName.constData(), dst.constData()) == 0;
-  ::unlink(tmpName.constData());
-  if (!linked) raise(eErrFile_MoveFailed);
+  // Another file system: a copy beside the target is linked into place (which fails when the
+  // target exists), then the source is removed.
+  QString error;
+  if (isDirectory(source) || !copyFileAtomically(source, target, CopyTarget::KeepExisting, error))
+    raise(eErrFile_MoveFailed);
   ::unlink(src.constData());
 }
 
@@ -186,7 +171,7 @@ void clsFile::Delete() {
   requireInit();
   if (!Exists()) raise(eErrFile_FileNotFound);
   const QString name = trimSpaces(mstrPathFileName);
-  if (QFileInfo(name).isDir() || ::unlink(encodeFileName(name).constData()) != 0) raise(eErrFile_DeleteFailed);
+  if (isDirectory(name) || ::unlink(encodeFileName(name).constData()) != 0) raise(eErrFile_DeleteFailed);
 }
 
 bool clsFile::IdenticalWith(const QString &ReferenceFileName) const {
@@ -195,8 +180,9 @@ bool clsFile::IdenticalWith(const QString &ReferenceFileName) const {
   if (!Exists() || !win::findFirstFile(ReferenceFileName)) raise(eErrFile_FileNotFound);
   if (mstrPathFileName.compare(ReferenceFileName, Qt::CaseInsensitive) == 0) return true;
   return guarded([&] {
-    QFile a(mstrPathFileName), b(ReferenceFileName);
-    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly)) throw std::runtime_error("open failed");
+    QFile a, b;
+    if (!openForReading(a, mstrPathFileName) || !openForReading(b, ReferenceFileName))
+      throw std::runtime_error("open failed");
     if (a.size() != b.size()) return false;
     constexpr qint64 kBlock = 16384;
     QByteArray ba, bb;

@@ -37,6 +37,7 @@
 #include "print/pagelayout.h"
 #include "print/printstate.h"
 #include "print/storedvalues.h"
+#include "platform/win/registry.h"
 #include "settings/clsappsettings.h"
 #include "statusbar/ctrstatusbar.h"
 #include "platform/runtime/errorlog.h"
@@ -1019,7 +1020,12 @@ void frmPrintPreview::closing() {
     ClosedWhileLoading = true;
   }
   if (!printState().Request.SilentRun) {
-    if (pages_.hasImage() && !ClosedWhileLoading) ignoringErrors([&] { SaveSettings(); });
+    if (pages_.hasImage() && !ClosedWhileLoading) {
+      // All of them in one transaction with one bounded wait, so a store another program holds
+      // cannot keep the preview from closing.
+      const win::WriteBatch batch;
+      ignoringErrors([&] { SaveSettings(); });
+    }
     SaveToolbarLayout();
     if (mobjResizeLimit) ignoringErrors([&] { mobjResizeLimit->UnHook(); });
   }

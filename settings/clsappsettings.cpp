@@ -129,12 +129,9 @@ Variant clsAppSettings::GetSetting(const QString &Section, const QString &Key, c
       }
       return Default;
     };
-    win::RegKey key;
-    if (const long rc = key.open(meRootKey, path); rc != win::kSuccess)
-      return rc == win::kFileNotFound ? missing() : Default;
     uint32_t type = 0;
     QByteArray data;
-    if (const long rc = key.queryValue(Key, &type, &data); rc != win::kSuccess)
+    if (const long rc = win::readValue(meRootKey, path, Key, &type, &data); rc != win::kSuccess)
       return rc == win::kFileNotFound ? missing() : Default;
     if (type == win::REG_SZ) {
       // Text without its terminating NUL; a value without even the NUL is broken data.

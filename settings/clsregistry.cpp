@@ -63,11 +63,9 @@ bool clsRegistry::DeleteValue() {
 }
 
 Variant clsRegistry::Value() {
-  win::RegKey key;
-  key.open(mlngClassKey, mstrSectionKey);
   uint32_t type = 0;
   QByteArray data;
-  if (key.queryValue(mstrValueKey, &type, &data) != win::kSuccess) return mvarDefault;
+  if (win::readValue(mlngClassKey, mstrSectionKey, mstrValueKey, &type, &data) != win::kSuccess) return mvarDefault;
   mlngValueType = type;
   const auto byte = [&](int i) { return i < data.size() ? static_cast<uint32_t>(static_cast<uint8_t>(data[i])) : 0u; };
   switch (type) {

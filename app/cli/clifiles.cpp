@@ -1,8 +1,8 @@
 #include "clifiles.h"
 
 #include <QFileInfo>
+#include <QBuffer>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <unistd.h>
 
 #include "platform/runtime/filenames.h"
@@ -44,23 +44,17 @@ int checkOutputPath(const QString &command, const QString &path, QTextStream &er
 }
 
 bool writePng(const QImage &image, const QString &path, QString *error) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    *error = file.errorString();
-    return false;
-  }
-  QImageWriter writer(&file, "png");
+  // Encoded in memory, then written by the name's exact bytes (QSaveFile would spoil a name that is
+  // not UTF-8).
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "png");
   writer.setCompression(1);
   if (!writer.write(image)) {
     *error = writer.errorString();
-    file.cancelWriting();
     return false;
   }
-  if (!file.commit()) {
-    *error = file.errorString();
-    return false;
-  }
-  return true;
+  return writeFileAtomically(path, buffer.data(), *error);
 }
 
 QString withoutPath(const QString &description, const QString &path) {

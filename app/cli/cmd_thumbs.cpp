@@ -1,8 +1,8 @@
-// ombrix-cli thumbs DIR [--size N|WxH] [--depth D] [--out DIR] [--jobs N] [--no-cache]: runs the
-// thumbnail browse over a folder (accepted names, folder order, files in parallel) through the shared
-// thumbnail cache as the explorer does, optionally writing each thumbnail as PNG, with one line per
-// file and a summary line that counts the thumbnails read from the cache.
-#include <QDir>
+// ombrix-cli thumbs DIR [--size N|WxH] [--depth D] [--out DIR] [--jobs N] [--no-cache] [-0]: runs
+// the thumbnail browse over a folder (accepted names, folder order, files in parallel) through the
+// shared thumbnail cache as the explorer does, optionally writing each thumbnail as PNG, with one
+// line per file and a summary line that counts the thumbnails read from the cache; with -0, one
+// record of three NUL-ended fields instead (number, the name's exact bytes, the rest).
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -54,10 +54,10 @@ bool parseSize(const QString &text, int &w, int &h) {
 
 int runThumbs(const QStringList &args, QTextStream &out, QTextStream &err) {
   const char *usage =
-      "usage: ombrix-cli thumbs DIR [--size N|WxH] [--depth D] [--out DIR] [--jobs N] [--no-cache]\n";
+      "usage: ombrix-cli thumbs DIR [--size N|WxH] [--depth D] [--out DIR] [--jobs N] [--no-cache] [-0]\n";
   QString dir, outDir;
   int cellW = 160, cellH = 120, depth = 0, jobs = 0;
-  bool useCache = true;
+  bool useCache = true, nulRecords = false;
   for (int i = 0; i < args.size(); ++i) {
     const QString &a = args[i];
     const bool hasValue = i + 1 < args.size();
@@ -72,6 +72,8 @@ int runThumbs(const QStringList &args, QTextStream &out, QTextStream &err) {
       ok = ok && jobs >= 1 && jobs <= 256;
     } else if (a == QLatin1String("--no-cache")) {
       useCache = false;
+    } else if (a == QLatin1String("-0")) {
+      nulRecords = true;
     } else if (a == QLatin1String("--out")) {
       ok = hasValue;
       if (ok) outDir = args[++i];
@@ -93,8 +95,8 @@ int runThumbs(const QStringList &args, QTextStream &out, QTextStream &err) {
     err << "ombrix-cli thumbs: " << ombrix::displayFileName(dir) << ": folder cannot be listed\n";
     return 1;
   }
-  if (!outDir.isEmpty() && !QDir().mkpath(outDir)) {
-    err << "ombrix-cli thumbs: " << outDir << ": output folder cannot be created\n";
+  if (!outDir.isEmpty() && !ombrix::makeFolders(outDir)) {
+    err << "ombrix-cli thumbs: " << ombrix::displayFileName(outDir) << ": output folder cannot be created\n";
     return 1;
   }
 
@@ -108,38 +110,59 @@ int runThumbs(const QStringList &args, QTextStream &out, QTextStream &err) {
   if (useCache && ombrix::thumbs::SharedThumbCache::enabledBySetting())
     core.setSharedCache(
         std::make_shared<ombrix::thumbs::SharedThumbCache>(ombrix::thumbs::SharedThumbCache::defaultRoot()));
+  // One line a file (the name escaped), or with -0 one record of three NUL-ended fields with the
+  // name as its exact bytes; the details are the line's further columns.
+  const auto report = [&](const QString &number, const QString &name, const QString &details) {
+    if (!nulRecords) {
+      out << number << "\t" << field(name) << "\t" << details << "\n";
+      return;
+    }
+    out.flush();
+    out.device()->write(number.toUtf8() + '\0' + ombrix::encodeFileName(name) + '\0' + details.toUtf8() + '\0');
+  };
   int thumbnails = 0, skipped = 0, writeFailures = 0, cached = 0;
   core.hooks().insertThumbnail = [&](const ombrix::thumbs::FileResult &r, int itemNumber) {
     ++thumbnails;
     if (r.fromCache) ++cached;
     const ombrix::clsFileList &rec = r.record;
-    out << itemNumber << "\t" << field(r.caption) << "\t" << rec.InfoWidth << "x" << rec.InfoHeight << "x"
-        << rec.InfoBits << " -> " << r.thumbnail.width() << "x" << r.thumbnail.height() << "\t"
-        << rec.InfoFileFormat << (r.fromCache ? "\t(cached)" : "");
+    QString details = QStringLiteral("%1x%2x%3 -> %4x%5\t%6")
+                          .arg(rec.InfoWidth)
+                          .arg(rec.InfoHeight)
+                          .arg(rec.InfoBits)
+                          .arg(r.thumbnail.width())
+                          .arg(r.thumbnail.height())
+                          .arg(rec.InfoFileFormat);
+    if (r.fromCache) details += QStringLiteral("\t(cached)");
     if (!outDir.isEmpty()) {
       QString error;
-      if (!ombrix::cli::writePng(r.thumbnail, QDir(outDir).filePath(r.caption + QStringLiteral(".png")),
+      if (!ombrix::cli::writePng(r.thumbnail, outDir + QLatin1Char('/') + r.caption + QStringLiteral(".png"),
                                  &error)) {
         ++writeFailures;
-        out << "\t(not written: " << field(error) << ")";
+        details += QStringLiteral("\t(not written: ") + field(error) + QLatin1Char(')');
       }
     }
-    out << "\n";
+    report(QString::number(itemNumber), r.caption, details);
   };
   core.hooks().fileSkipped = [&](const ombrix::thumbs::FileResult &r) {
     ++skipped;
     // The engine's descriptions usually start with the path, which the line already names.
     const QString prefix = r.path + QStringLiteral(": ");
-    out << "-\t" << field(r.caption)
-        << "\tskipped: " << field(r.error.startsWith(prefix) ? r.error.mid(prefix.size()) : r.error) << "\n";
+    report(QStringLiteral("-"), r.caption,
+         QStringLiteral("skipped: ") + field(r.error.startsWith(prefix) ? r.error.mid(prefix.size()) : r.error));
   };
 
   QElapsedTimer timer;
   timer.start();
   core.StartBrowse(QFileInfo(dir).absoluteFilePath());
   const double seconds = timer.nsecsElapsed() / 1e9;
-  out << "files " << core.candidates()->Count() << ", thumbnails " << thumbnails << ", from cache " << cached
-      << ", skipped " << skipped << ", seconds " << QString::number(seconds, 'f', 3) << "\n";
+  const QString summary = QStringLiteral("files %1, thumbnails %2, from cache %3, skipped %4, seconds %5")
+                              .arg(core.candidates()->Count())
+                              .arg(thumbnails)
+                              .arg(cached)
+                              .arg(skipped)
+                              .arg(QString::number(seconds, 'f', 3));
+  if (nulRecords) report(QStringLiteral("total"), QString(), summary);
+  else out << summary << "\n";
   out.flush();
   if (writeFailures > 0) {
     err << "ombrix-cli thumbs: " << writeFailures << " thumbnail(s) could not be written\n";
@@ -151,9 +174,11 @@ int runThumbs(const QStringList &args, QTextStream &out, QTextStream &err) {
 }  // namespace
 
 OMBRIX_CLI_COMMAND(thumbs, "thumbs",
-                   "  thumbs DIR [--size N|WxH] [--depth D] [--out DIR] [--jobs N] [--no-cache]\n"
+                   "  thumbs DIR [--size N|WxH] [--depth D] [--out DIR] [--jobs N] [--no-cache] [-0]\n"
                    "                            thumbnails of a folder's image files, in folder order: one\n"
                    "                            line a file, fields split by tabs; a backslash, tab, newline,\n"
                    "                            carriage return or other control character in a name is\n"
-                   "                            written as \\\\, \\t, \\n, \\r or \\xHH",
+                   "                            written as \\\\, \\t, \\n, \\r or \\xHH; with -0 each file is\n"
+                   "                            three fields ended by a NUL each: number (- when skipped,\n"
+                   "                            total for the summary), the name's exact bytes, the rest",
                    runThumbs);

@@ -153,6 +153,36 @@ QStringList listFolderNames(const QString &folder, ListKind kind) {
   return names;
 }
 
+QString lossyFileName(const QString &name) {
+  return hasRawBytes(name) ? QString::fromUtf8(encodeFileName(name)) : name;
+}
+
+std::optional<QString> resolveLossyPath(const QString &path) {
+  if (!path.contains(QChar::ReplacementCharacter)) return path;
+  const QStringList parts = path.split(QLatin1Char('/'));
+  QString resolved = parts.front();
+  for (qsizetype i = 1; i < parts.size(); ++i) {
+    const QString &part = parts[i];
+    const QString asWritten = resolved + QLatin1Char('/') + part;
+    if (!part.contains(QChar::ReplacementCharacter) || fileExists(asWritten)) {
+      resolved = asWritten;
+      continue;
+    }
+    QStringList matches;
+    const QString folder = resolved.isEmpty() ? QStringLiteral("/") : resolved;
+    if (DIR *d = ::opendir(encodeFileName(folder).constData())) {
+      while (const dirent *e = ::readdir(d)) {
+        const QByteArrayView bytes(e->d_name, qsizetype(std::strlen(e->d_name)));
+        if (QString::fromUtf8(bytes) == part) matches << decodeFileName(bytes);
+      }
+      ::closedir(d);
+    }
+    if (matches.size() > 1) return std::nullopt;
+    resolved += QLatin1Char('/') + (matches.isEmpty() ? part : matches.front());
+  }
+  return resolved;
+}
+
 bool readWholeFile(const QString &path, QByteArray &out, QString &error, qint64 maxBytes) {
   out.clear();
   const int fd = ::open(encodeFileName(path).constData(), O_RDONLY | O_CLOEXEC);
@@ -217,33 +247,111 @@ QString errnoText(int e) {
 
 }  // namespace
 
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString &error) {
-  const QByteArray target = encodeFileName(path);
-  QByteArray temp = target + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    error = errnoText(errno);
-    return false;
-  }
-  struct stat st {};
-  const mode_t mode = ::stat(target.constData(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~currentUmask());
+namespace {
+
+// Writes all of `size` bytes to fd; 0 or the errno of the failure (a write of nothing counts as a
+// full disk).
+int writeAll(int fd, const char *data, qsizetype size) {
   qsizetype done = 0;
-  int failure = ::fchmod(fd, mode) == 0 ? 0 : errno;
-  while (!failure && done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+  while (done < size) {
+    const ssize_t n = ::write(fd, data + done, size_t(size - done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) failure = n < 0 ? errno : ENOSPC;
-    else done += n;
+    if (n <= 0) return n < 0 ? errno : ENOSPC;
+    done += n;
   }
+  return 0;
+}
+
+// A temporary file beside `target` (mode 0600 until chosen), its name in `temp`; -1 on failure.
+int makeTempBeside(const QByteArray &target, QByteArray &temp) {
+  temp = target + ".XXXXXX";
+  return ::mkstemp(temp.data());
+}
+
+// Ends a temporary file whose content `fill` wrote: permission bits, fsync and close, then the
+// temporary takes the target's name (rename over it, or a link that fails when the target exists).
+// A failure at any step removes the temporary and leaves the target as it was.
+bool finishTemp(int fd, const QByteArray &temp, const QByteArray &target, mode_t mode, int failure,
+                CopyTarget how, QString &error) {
+  if (!failure && ::fchmod(fd, mode) != 0) failure = errno;
   if (!failure && ::fsync(fd) != 0) failure = errno;
   if (::close(fd) != 0 && !failure) failure = errno;
-  if (!failure && ::rename(temp.constData(), target.constData()) != 0) failure = errno;
+  if (!failure) {
+    if (how == CopyTarget::Replace) {
+      if (::rename(temp.constData(), target.constData()) != 0) failure = errno;
+    } else if (::link(temp.constData(), target.constData()) != 0) {
+      failure = errno;
+    } else {
+      ::unlink(temp.constData());
+    }
+  }
   if (failure) {
     ::unlink(temp.constData());
     error = errnoText(failure);
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString &error) {
+  const QByteArray target = encodeFileName(path);
+  QByteArray temp;
+  const int fd = makeTempBeside(target, temp);
+  if (fd < 0) {
+    error = errnoText(errno);
+    return false;
+  }
+  struct stat st {};
+  const mode_t mode = ::stat(target.constData(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~currentUmask());
+  return finishTemp(fd, temp, target, mode, writeAll(fd, bytes.constData(), bytes.size()), CopyTarget::Replace,
+                    error);
+}
+
+bool copyFileAtomically(const QString &source, const QString &target, CopyTarget mode, QString &error) {
+  const int in = ::open(encodeFileName(source).constData(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    error = errnoText(errno);
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = S_ISDIR(st.st_mode) ? QStringLiteral("is a folder") : QStringLiteral("not a regular file");
+    ::close(in);
+    return false;
+  }
+  const QByteArray to = encodeFileName(target);
+  QByteArray temp;
+  const int out = makeTempBeside(to, temp);
+  if (out < 0) {
+    error = errnoText(errno);
+    ::close(in);
+    return false;
+  }
+  int failure = 0;
+  QByteArray buffer(1 << 17, Qt::Uninitialized);
+  for (;;) {
+    const ssize_t got = ::read(in, buffer.data(), size_t(buffer.size()));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) failure = errno;
+    if (got <= 0) break;
+    if ((failure = writeAll(out, buffer.constData(), got)) != 0) break;
+  }
+  ::close(in);
+  return finishTemp(out, temp, to, st.st_mode & 07777, failure, mode, error);
+}
+
+bool makeFolders(const QString &path) {
+  if (path.isEmpty()) return false;
+  const QByteArray bytes = encodeFileName(path);
+  // Each prefix that ends before a "/" is made in turn; existing ones are left as they are.
+  for (qsizetype i = 1; i <= bytes.size(); ++i) {
+    if (i < bytes.size() && bytes[i] != '/') continue;
+    const QByteArray prefix = bytes.left(i);
+    if (::mkdir(prefix.constData(), 0777) != 0 && errno != EEXIST) return false;
+  }
+  return isDirectory(path);
 }
 
 }  // namespace ombrix

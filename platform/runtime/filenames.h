@@ -10,6 +10,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace ombrix {
 
@@ -21,6 +22,15 @@ QByteArray encodeFileName(const QString &name);
 bool hasRawBytes(const QString &name);
 // Text for titles, status bars and messages: each undecodable byte is shown as "\xhh".
 QString displayFileName(const QString &name);
+
+// Qt's own file classes and dialogs read a name's undecodable bytes as U+FFFD each, so a path they
+// hand back is lossy. `lossyFileName` is the text they show for a name kept by decodeFileName;
+// `resolveLossyPath` maps a path they gave back to the name on disk: each part that does not exist
+// as written is matched against its folder's entries as Qt shows them. A part that matches no entry
+// stays as it is (a new name); nullopt when a part matches several entries (names that differ only
+// in undecodable bytes, which Qt shows alike).
+QString lossyFileName(const QString &name);
+std::optional<QString> resolveLossyPath(const QString &path);
 
 // Qt's file classes work for a path unless it holds raw bytes; these go through the bytes instead.
 // Whether the path exists (symbolic links followed) and is a regular file / a folder.
@@ -47,5 +57,15 @@ bool readWholeFile(const QString &path, QByteArray &out, QString &error, qint64 
 // gets 0666 less the umask. On failure the target is untouched, `error` says why ("disk full" for
 // a full disk or quota) and false is returned.
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString &error);
+
+// Copies the content of the regular file `source` to `target` through a temporary file beside the
+// target, with the source's permission bits, so a failed copy leaves no half-written target. With
+// `Replace` an existing target is replaced; with `KeepExisting` an existing target makes the copy
+// fail ("file exists") and stays untouched. False with `error` (errno text, "disk full") on failure.
+enum class CopyTarget { Replace, KeepExisting };
+bool copyFileAtomically(const QString &source, const QString &target, CopyTarget mode, QString &error);
+
+// Makes a folder and the missing folders above it (like mkdir -p); true when it exists afterwards.
+bool makeFolders(const QString &path);
 
 }  // namespace ombrix

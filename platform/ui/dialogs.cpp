@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "platform/runtime/filenames.h"
+
 namespace ombrix::ui {
 
 namespace {
@@ -252,6 +254,71 @@ void readableFileColumns(QFileDialog &dialog) {
   dialog.resize(width, std::max({dialog.height(), dialog.sizeHint().height(), width * 3 / 5}));
 }
 
+QString qtDialogFolder(const QString &folder) {
+  QString f = folder;
+  while (hasRawBytes(f)) {
+    const qsizetype slash = f.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0) return QString();
+    f = slash == 0 ? QStringLiteral("/") : f.left(slash);
+  }
+  return f;
+}
+
+QString proposedPath(const QString &folder, const QString &fileName) {
+  if (fileName.isEmpty() || fileName.startsWith(QLatin1Char('/')) || folder.isEmpty()) return fileName;
+  return folder.endsWith(QLatin1Char('/')) ? folder + fileName : folder + QLatin1Char('/') + fileName;
+}
+
+QString qtDialogSelection(const QString &folder, const QString &fileName) {
+  const QString path = proposedPath(folder, fileName);
+  return hasRawBytes(path) ? lossyFileName(path) : fileName;
+}
+
+std::optional<QStringList> namesOnDisk(const QStringList &chosen, QWidget *owner, bool confirmReplace,
+                                       const QString &proposed) {
+  QStringList out;
+  for (const QString &path : chosen) {
+    const std::optional<QString> onDisk =
+        hasRawBytes(proposed) && path == lossyFileName(proposed) ? std::optional<QString>(proposed)
+                                                                 : resolveLossyPath(path);
+    if (!onDisk) {
+      messageBox(QStringLiteral("%1 stands for several files whose names hold bytes that are not text; the one "
+                                "chosen cannot be told. Rename them, or open the file from the program's own list.")
+                     .arg(path),
+                 mbExclamation, QStringLiteral("Notice"), owner);
+      return std::nullopt;
+    }
+    if (confirmReplace && *onDisk != path && fileExists(*onDisk) &&
+        messageBox(QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(displayFileName(*onDisk)),
+                   mbYesNo + mbExclamation, QStringLiteral("Notice"), owner) != idYes)
+      return std::nullopt;
+    out << *onDisk;
+  }
+  return out;
+}
+
+void FileChooser::accept() {
+  if (fileMode() != QFileDialog::AnyFile) {
+    // A choice Qt cannot find under its shown name but that stands for files on disk is taken (one
+    // that stands for several is taken too, and told apart or refused by namesOnDisk).
+    bool takeFromDisk = false;
+    for (const QString &path : selectedFiles()) {
+      if (fileExists(path)) continue;
+      const std::optional<QString> onDisk = resolveLossyPath(path);
+      if (onDisk && !fileExists(*onDisk)) {
+        takeFromDisk = false;
+        break;
+      }
+      takeFromDisk = true;
+    }
+    if (takeFromDisk) {
+      QDialog::accept();
+      return;
+    }
+  }
+  QFileDialog::accept();
+}
+
 void placeDialog(QWidget &dialog) {
   QWidget *owner = shownOwner(dialog.parentWidget());
   const QRect area = workAreaFor(owner ? owner : dialog.parentWidget());
@@ -437,7 +504,7 @@ std::optional<FileDialogResult> fileDialog(const FileDialogRequest &request, boo
     out.filterIndex = a.filterIndex >= 0 ? a.filterIndex : request.filterIndex;
     return out;
   }
-  Placed<QFileDialog> dialog(request.owner, shownTitle(request.title), request.folder);
+  FileChooser dialog(request.owner, shownTitle(request.title), qtDialogFolder(request.folder));
   readableFileColumns(dialog);  // when it is Qt's own dialog
   const QStringList filters = qtFilters(request.filters);
   dialog.setNameFilters(filters);
@@ -451,11 +518,14 @@ std::optional<FileDialogResult> fileDialog(const FileDialogRequest &request, boo
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(request.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   }
-  if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
+  if (!request.fileName.isEmpty()) dialog.selectFile(qtDialogSelection(request.folder, request.fileName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  const QStringList chosen = save ? QStringList{dialog.selectedFiles().front()} : dialog.selectedFiles();
+  const std::optional<QStringList> files =
+      namesOnDisk(chosen, request.owner, save, proposedPath(request.folder, request.fileName));
+  if (!files) return std::nullopt;
   FileDialogResult out;
-  out.files = dialog.selectedFiles();
-  if (save) out.files = QStringList{out.files.front()};
+  out.files = *files;
   out.filterIndex = std::max<int>(0, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())));
   return out;
 }
@@ -481,11 +551,13 @@ std::optional<QString> folderDialog(const QString &startFolder, const QString &t
     if (!a.accepted || a.folder.isEmpty()) return std::nullopt;
     return a.folder;
   }
-  Placed<QFileDialog> dialog(owner, shownTitle(title), startFolder);
+  FileChooser dialog(owner, shownTitle(title), qtDialogFolder(startFolder));
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly, true);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().front();
+  const std::optional<QStringList> folder = namesOnDisk({dialog.selectedFiles().front()}, owner);
+  if (!folder) return std::nullopt;
+  return folder->front();
 }
 
 bool printDialog(QPrinter &printer, const PrintDialogRequest &request) {

@@ -99,7 +99,7 @@ std::optional<ImageSaveChoice> imageSaveDialog(const ImageSaveDialogRequest &req
 
   Placed<QFileDialog> dialog(request.owner,
                      request.title.isEmpty() ? QGuiApplication::applicationDisplayName() : request.title,
-                     request.folder);
+                     qtDialogFolder(request.folder));
   // Qt's own dialog, so that the choices can sit below the file list.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -109,7 +109,7 @@ std::optional<ImageSaveChoice> imageSaveDialog(const ImageSaveDialogRequest &req
   dialog.setNameFilters(filters);
   dialog.selectNameFilter(filters[proposed]);
   dialog.setDefaultSuffix(request.formats[proposed].suffix);
-  if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
+  if (!request.fileName.isEmpty()) dialog.selectFile(qtDialogSelection(request.folder, request.fileName));
 
   auto *bits = new QComboBox(&dialog);
   auto *quality = new QSpinBox(&dialog);
@@ -151,8 +151,11 @@ std::optional<ImageSaveChoice> imageSaveDialog(const ImageSaveDialogRequest &req
 
   readableFileColumns(dialog);  // with the choices below the list in place
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return normalised(request, proposed, dialog.selectedFiles().front(), current, bits->currentData().toInt(),
-                    quality->value(), page->value());
+  const std::optional<QStringList> chosen = namesOnDisk({dialog.selectedFiles().front()}, request.owner, true,
+                                                          proposedPath(request.folder, request.fileName));
+  if (!chosen) return std::nullopt;
+  return normalised(request, proposed, chosen->front(), current, bits->currentData().toInt(), quality->value(),
+                    page->value());
 }
 
 }  // namespace ombrix::ui

@@ -8,11 +8,14 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/runtime/errorlog.h"
@@ -25,7 +28,10 @@ namespace ombrix::win {
 namespace {
 
 constexpr int kSchemaVersion = 1;
-constexpr int kBusyTimeoutMs = 15000;
+// The one bound on waiting for the store: every operation, and every write or batch of writes,
+// waits at most this long for another process's lock (a write transaction of ours takes
+// milliseconds, so only a stuck or foreign holder is ever waited out).
+constexpr int kStoreWaitMs = 2000;
 
 // Why the last operation of this thread failed, when the store was the cause.
 thread_local QString tlsProblem;
@@ -176,6 +182,76 @@ bool matchesSeen(const QString &key, uint32_t type, const QByteArray &data) {
   return it != gSeen.cend() && it->type == type && it->data == data;
 }
 
+// --- a busy store ------------------------------------------------------------------------------
+
+thread_local std::chrono::steady_clock::time_point tlsBusySince;
+
+// Waits for another connection's lock in steps of a millisecond or two, up to the bound (ms, in
+// `bound`). SQLite's own handler sleeps up to 100 ms between tries, so a steady stream of another
+// instance's short transactions can take the lock each time it is free and starve a waiter; polling
+// this often gets its turn within the bound.
+int busyWait(void *bound, int count) {
+  const auto now = std::chrono::steady_clock::now();
+  if (count == 0) tlsBusySince = now;
+  if (now - tlsBusySince >= std::chrono::milliseconds(reinterpret_cast<intptr_t>(bound))) return 0;
+  std::this_thread::sleep_for(std::chrono::microseconds(count < 50 ? 500 : 2000));
+  return 1;
+}
+
+void setStoreWait(sqlite3 *db, int ms) {
+  sqlite3_busy_handler(db, busyWait, reinterpret_cast<void *>(intptr_t(ms)));
+}
+
+// --- values kept for this run -------------------------------------------------------------------
+// A value whose write the store could not take (busy, read-only, disk full) stays in this process:
+// reads see it, and the next write transaction that gets the store writes it first.
+
+struct Pending {
+  HKey hive;
+  QString path, name;
+  Seen value;
+};
+std::mutex gPendingMutex;
+QHash<QString, Pending> gPending;  // by seenKey
+using PendingList = QList<QPair<QString, Pending>>;
+
+void keepPending(const QString &key, const Pending &p) {
+  const std::lock_guard<std::mutex> lock(gPendingMutex);
+  gPending.insert(key, p);
+}
+
+void dropPending(const QString &key) {
+  const std::lock_guard<std::mutex> lock(gPendingMutex);
+  gPending.remove(key);
+}
+
+// Forgets the kept values of one key (it was deleted).
+void dropPendingOfKey(HKey hive, const QString &path) {
+  const QString prefix = seenKey(hive, path, QString());
+  const std::lock_guard<std::mutex> lock(gPendingMutex);
+  for (auto it = gPending.begin(); it != gPending.end();)
+    it = it.key().startsWith(prefix) ? gPending.erase(it) : std::next(it);
+}
+
+std::optional<Seen> pendingValue(const QString &key) {
+  const std::lock_guard<std::mutex> lock(gPendingMutex);
+  const auto it = gPending.constFind(key);
+  if (it == gPending.cend()) return std::nullopt;
+  return it->value;
+}
+
+// Once the transaction that wrote them committed: the store holds them, as this process saw them.
+void confirmFlushed(PendingList &flushed) {
+  for (const auto &[key, p] : std::as_const(flushed)) {
+    storeSeen(key, p.value.type, p.value.data);
+    const std::lock_guard<std::mutex> lock(gPendingMutex);
+    const auto it = gPending.constFind(key);
+    if (it != gPending.cend() && it->value.type == p.value.type && it->value.data == p.value.data)
+      gPending.remove(key);
+  }
+  flushed.clear();
+}
+
 // --- write batches ------------------------------------------------------------------------------
 
 struct Batch {
@@ -186,6 +262,7 @@ struct Batch {
   bool failed = false;
   QString problem;
   QList<QPair<QString, Seen>> seen;  // remembered once the batch commits
+  PendingList flushed;               // kept values this batch wrote
 };
 thread_local Batch tlsBatch;
 
@@ -247,7 +324,7 @@ sqlite3 *openForReading(const QString &path, int waitMs) {
     const int flags = SQLITE_OPEN_READONLY | (name == immutable ? SQLITE_OPEN_URI : 0);
     bool readable = false;
     if (sqlite3_open_v2(name.constData(), &db, flags, nullptr) == SQLITE_OK) {
-      sqlite3_busy_timeout(db, waitMs);
+      setStoreWait(db, waitMs);
       Stmt probe(db, "SELECT count(*) FROM keys");
       readable = probe.step() == SQLITE_ROW;
     }
@@ -276,7 +353,7 @@ long connectStore(sqlite3 **out, QString *readOnlyWhy, int waitMs) {
   int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
   if (rc == SQLITE_OK) {
     // The busy timeout must be in force before the journal mode switch, which itself takes a lock.
-    sqlite3_busy_timeout(db, waitMs);
+    setStoreWait(db, waitMs);
     rc = run(db, "PRAGMA journal_mode=WAL");
     if (rc == SQLITE_OK) rc = run(db, "PRAGMA synchronous=FULL");
     if (rc == SQLITE_OK) rc = ensureSchema(db);
@@ -306,45 +383,6 @@ long connectStore(sqlite3 **out, QString *readOnlyWhy, int waitMs) {
   return unwritable ? kAccessDenied : kRegistryIoFailed;
 }
 
-// Takes the write lock for the batch of this thread (one bounded wait); on failure the batch gives
-// up and its writes are lost.
-void beginBatch(Batch &b) {
-  QString readOnlyWhy;
-  sqlite3 *db = nullptr;
-  long rc = connectStore(&db, &readOnlyWhy, b.waitMs);
-  QString problem = rc == kSuccess ? readOnlyWhy : tlsProblem;
-  if (rc == kSuccess && readOnlyWhy.isEmpty()) {
-    const int begin = run(db, "BEGIN IMMEDIATE");
-    if (begin == SQLITE_OK) {
-      b.db = db;
-      b.begun = true;
-      return;
-    }
-    problem = describeFailure(db, sqlite3_extended_errcode(db));
-  }
-  sqlite3_close_v2(db);
-  b.failed = true;
-  b.problem = problem;
-  qCWarning(lcRegistry).noquote() << "registry: the settings of this run are not saved:" << problem;
-  logIgnoredError("registry: settings not saved, store not writable in time");
-}
-
-// Statements that open and end a write: a transaction of its own, or a savepoint inside the batch.
-struct WriteScope {
-  sqlite3 *db;
-  bool nested;
-  int begin() { return run(db, nested ? "SAVEPOINT regwrite" : "BEGIN IMMEDIATE"); }
-  int commit() { return run(db, nested ? "RELEASE regwrite" : "COMMIT"); }
-  void rollback() {
-    if (nested) {
-      run(db, "ROLLBACK TO regwrite");
-      run(db, "RELEASE regwrite");
-    } else {
-      run(db, "ROLLBACK");
-    }
-  }
-};
-
 // Looks up the key id of a path below a hive; 0 when missing.
 int64_t findKey(sqlite3 *db, int64_t parent, const QStringList &parts) {
   for (const QString &p : parts) {
@@ -360,6 +398,108 @@ int64_t hiveId(HKey hive) {
   if (hive < HKEY_CLASSES_ROOT || hive > HKEY_USERS) return 0;
   return static_cast<int64_t>(hive - HKEY_CLASSES_ROOT) + 1;
 }
+
+// Id of a key path below `parent`, creating the keys that are missing; 0 when an insert failed.
+int64_t ensureKey(sqlite3 *db, int64_t parent, const QStringList &parts) {
+  for (const QString &part : parts) {
+    Stmt find(db, "SELECT id FROM keys WHERE parent=?1 AND lname=?2");
+    find.bind(1, parent).bind(2, fold(part));
+    if (find.step() == SQLITE_ROW) {
+      parent = find.int64(0);
+      continue;
+    }
+    Stmt ins(db, "INSERT INTO keys(parent,name,lname) VALUES(?1,?2,?3)");
+    ins.bind(1, parent).bind(2, part).bind(3, fold(part));
+    if (ins.step() != SQLITE_DONE) return 0;
+    parent = sqlite3_last_insert_rowid(db);
+  }
+  return parent;
+}
+
+// Writes a value of an existing key (nothing when the key is gone); the statement's result.
+int upsertValue(sqlite3 *db, int64_t keyId, const QString &name, uint32_t type, const QByteArray &data) {
+  Stmt st(db,
+          "INSERT INTO vals(key,name,lname,type,data) SELECT ?1,?2,?3,?4,?5"
+          " WHERE EXISTS(SELECT 1 FROM keys WHERE id=?1)"
+          " ON CONFLICT(key,lname) DO UPDATE SET type=excluded.type, data=excluded.data");
+  st.bind(1, keyId).bind(2, name).bind(3, fold(name)).bind(4, type).bindBlob(5, data);
+  return st.step();
+}
+
+// Writes the values kept for this run into the write transaction open on `db`; what was written is
+// listed in `flushed` (forgotten as kept once the transaction commits). A value that cannot be
+// written stays kept; the transaction goes on.
+void flushPending(sqlite3 *db, PendingList &flushed) {
+  PendingList all;
+  const QString thisStore = registryFilePath() + QChar(0x1F);
+  {
+    const std::lock_guard<std::mutex> lock(gPendingMutex);
+    for (auto it = gPending.cbegin(); it != gPending.cend(); ++it)
+      if (it.key().startsWith(thisStore)) all.append({it.key(), it.value()});
+  }
+  for (const auto &entry : std::as_const(all)) {
+    const Pending &p = entry.second;
+    const int64_t id = ensureKey(db, hiveId(p.hive), splitPath(p.path));
+    if (id != 0 && upsertValue(db, id, p.name, p.value.type, p.value.data) == SQLITE_DONE) flushed.append(entry);
+  }
+  if (!flushed.isEmpty())
+    qCInfo(lcRegistry) << "registry:" << flushed.size() << "setting(s) kept from an earlier busy store written";
+}
+
+// Takes the write lock for the batch of this thread (one bounded wait) and writes the values kept
+// from earlier failures first; on failure the batch gives up: its writes fail at once, their values
+// stay kept for this run.
+void beginBatch(Batch &b) {
+  QString readOnlyWhy;
+  sqlite3 *db = nullptr;
+  long rc = connectStore(&db, &readOnlyWhy, b.waitMs);
+  QString problem = rc == kSuccess ? readOnlyWhy : tlsProblem;
+  if (rc == kSuccess && readOnlyWhy.isEmpty()) {
+    const int begin = run(db, "BEGIN IMMEDIATE");
+    if (begin == SQLITE_OK) {
+      setStoreWait(db, kStoreWaitMs);
+      b.db = db;
+      b.begun = true;
+      flushPending(db, b.flushed);
+      return;
+    }
+    problem = describeFailure(db, sqlite3_extended_errcode(db));
+  }
+  sqlite3_close_v2(db);
+  b.failed = true;
+  b.problem = problem;
+  qCWarning(lcRegistry).noquote() << "registry: settings not saved now (kept for this run, written with a later "
+                                     "change):"
+                                  << problem;
+  logIgnoredError("registry: settings not saved, store not writable in time");
+}
+
+// Statements that open and end a write: a transaction of its own (one bounded wait for the lock,
+// then the values kept from earlier failures are written first), or a savepoint inside the batch.
+struct WriteScope {
+  sqlite3 *db;
+  bool nested;
+  PendingList flushed = {};
+  int begin() {
+    if (nested) return run(db, "SAVEPOINT regwrite");
+    const int rc = run(db, "BEGIN IMMEDIATE");
+    if (rc == SQLITE_OK) flushPending(db, flushed);
+    return rc;
+  }
+  int commit() {
+    const int rc = run(db, nested ? "RELEASE regwrite" : "COMMIT");
+    if (rc == SQLITE_OK) confirmFlushed(flushed);
+    return rc;
+  }
+  void rollback() {
+    if (nested) {
+      run(db, "ROLLBACK TO regwrite");
+      run(db, "RELEASE regwrite");
+    } else {
+      run(db, "ROLLBACK");
+    }
+  }
+};
 
 }  // namespace
 
@@ -418,7 +558,7 @@ long RegKey::openDb(bool forWrite) {
     }
   }
   QString readOnlyWhy;
-  const long rc = connectStore(&db_, &readOnlyWhy, b.depth > 0 ? b.waitMs : kBusyTimeoutMs);
+  const long rc = connectStore(&db_, &readOnlyWhy, b.depth > 0 ? std::min(b.waitMs, kStoreWaitMs) : kStoreWaitMs);
   readOnly_ = !readOnlyWhy.isEmpty();
   readOnlyWhy_ = readOnlyWhy;
   return rc;
@@ -438,6 +578,13 @@ long RegKey::useBatch() {
   borrowed_ = true;
   readOnly_ = false;
   return kSuccess;
+}
+
+// Records why a write failed (the last SQLite error of the connection).
+void RegKey::failWrite() {
+  const int code = sqlite3_extended_errcode(db_);
+  tlsProblem = describeFailure(db_, code);
+  if (isUnwritable(db_, code)) noteUnwritable(tlsProblem);
 }
 
 long RegKey::refuseReadOnly() {
@@ -482,35 +629,14 @@ long RegKey::create(HKey hive, const QString &path) {
     return rc;
   }
   WriteScope scope{db_, borrowed_};
-  if (const int rc = scope.begin(); rc != SQLITE_OK) {
+  int64_t parent = 0;
+  if (scope.begin() != SQLITE_OK) {
     tlsProblem = describeFailure(db_, sqlite3_extended_errcode(db_));
     close();
     return kRegistryIoFailed;
   }
-  int64_t parent = root;
-  for (const QString &part : splitPath(path)) {
-    Stmt find(db_, "SELECT id FROM keys WHERE parent=?1 AND lname=?2");
-    find.bind(1, parent).bind(2, fold(part));
-    if (find.step() == SQLITE_ROW) {
-      parent = find.int64(0);
-      continue;
-    }
-    Stmt ins(db_, "INSERT INTO keys(parent,name,lname) VALUES(?1,?2,?3)");
-    ins.bind(1, parent).bind(2, part).bind(3, fold(part));
-    if (ins.step() != SQLITE_DONE) {
-      const int code = sqlite3_extended_errcode(db_);
-      tlsProblem = describeFailure(db_, code);
-      if (isUnwritable(db_, code)) noteUnwritable(tlsProblem);
-      scope.rollback();
-      close();
-      return kRegistryIoFailed;
-    }
-    parent = sqlite3_last_insert_rowid(db_);
-  }
-  if (scope.commit() != SQLITE_OK) {
-    const int code = sqlite3_extended_errcode(db_);
-    tlsProblem = describeFailure(db_, code);
-    if (isUnwritable(db_, code)) noteUnwritable(tlsProblem);
+  if ((parent = ensureKey(db_, root, splitPath(path))) == 0 || scope.commit() != SQLITE_OK) {
+    failWrite();
     scope.rollback();
     close();
     return kRegistryIoFailed;
@@ -523,6 +649,11 @@ long RegKey::create(HKey hive, const QString &path) {
 
 long RegKey::queryValue(const QString &name, uint32_t *type, QByteArray *data) const {
   if (!isOpen()) return kInvalidHandle;
+  if (const std::optional<Seen> kept = pendingValue(seenKey(hive_, path_, name))) {
+    if (type) *type = kept->type;
+    if (data) *data = kept->data;
+    return kSuccess;
+  }
   Stmt st(db_, "SELECT type, data FROM vals WHERE key=?1 AND lname=?2");
   st.bind(1, keyId_).bind(2, fold(name));
   const int rc = st.step();
@@ -544,19 +675,21 @@ long RegKey::setValue(const QString &name, uint32_t type, const QByteArray &data
   tlsProblem.clear();
   if (long rc = useBatch(); rc != kSuccess) return rc;
   if (readOnly_) return refuseReadOnly();
+  WriteScope scope{db_, borrowed_};
   // The key may have been deleted by another process since it was opened: write only while it exists.
-  Stmt st(db_,
-          "INSERT INTO vals(key,name,lname,type,data) SELECT ?1,?2,?3,?4,?5"
-          " WHERE EXISTS(SELECT 1 FROM keys WHERE id=?1)"
-          " ON CONFLICT(key,lname) DO UPDATE SET type=excluded.type, data=excluded.data");
-  st.bind(1, keyId_).bind(2, name).bind(3, fold(name)).bind(4, type).bindBlob(5, data);
-  if (st.step() != SQLITE_DONE) {
-    const int code = sqlite3_extended_errcode(db_);
-    tlsProblem = describeFailure(db_, code);
-    if (isUnwritable(db_, code)) noteUnwritable(tlsProblem);
-    return kRegistryIoFailed;
+  long result = kSuccess;
+  if (scope.begin() != SQLITE_OK || upsertValue(db_, keyId_, name, type, data) != SQLITE_DONE)
+    result = kRegistryIoFailed;
+  else if (sqlite3_changes(db_) == 0)
+    result = 1018 /* key deleted */;
+  else if (scope.commit() != SQLITE_OK)
+    result = kRegistryIoFailed;
+  if (result == kRegistryIoFailed) failWrite();
+  if (result != kSuccess) {
+    scope.rollback();
+    return result;
   }
-  if (sqlite3_changes(db_) == 0) return 1018 /* key deleted */;
+  dropPending(seenKey(hive_, path_, name));
   remember(name, type, data);
   return kSuccess;
 }
@@ -566,15 +699,22 @@ long RegKey::deleteValue(const QString &name) {
   tlsProblem.clear();
   if (long rc = useBatch(); rc != kSuccess) return rc;
   if (readOnly_) return refuseReadOnly();
+  WriteScope scope{db_, borrowed_};
+  long result = kSuccess;
   Stmt st(db_, "DELETE FROM vals WHERE key=?1 AND lname=?2");
   st.bind(1, keyId_).bind(2, fold(name));
-  if (st.step() != SQLITE_DONE) {
-    const int code = sqlite3_extended_errcode(db_);
-    tlsProblem = describeFailure(db_, code);
-    if (isUnwritable(db_, code)) noteUnwritable(tlsProblem);
-    return kRegistryIoFailed;
-  }
-  return sqlite3_changes(db_) > 0 ? kSuccess : kFileNotFound;
+  if (scope.begin() != SQLITE_OK || st.step() != SQLITE_DONE)
+    result = kRegistryIoFailed;
+  else if (sqlite3_changes(db_) == 0)
+    result = kFileNotFound;
+  else if (scope.commit() != SQLITE_OK)
+    result = kRegistryIoFailed;
+  if (result == kRegistryIoFailed) failWrite();
+  if (result != kSuccess) scope.rollback();
+  // A value this run could not write is given up with it, even when the store had none.
+  const bool hadKept = pendingValue(seenKey(hive_, path_, name)).has_value();
+  dropPending(seenKey(hive_, path_, name));
+  return result == kFileNotFound && hadKept ? kSuccess : result;
 }
 
 long RegKey::enumValue(int index, QString *name) const {
@@ -643,12 +783,9 @@ long RegKey::deleteThisKey() {
     }
   }
   if (result == kSuccess && scope.commit() != SQLITE_OK) result = kRegistryIoFailed;
-  if (result == kRegistryIoFailed) {
-    const int code = sqlite3_extended_errcode(db_);
-    tlsProblem = describeFailure(db_, code);
-    if (isUnwritable(db_, code)) noteUnwritable(tlsProblem);
-  }
+  if (result == kRegistryIoFailed) failWrite();
   if (result != kSuccess) scope.rollback();
+  else dropPendingOfKey(hive_, path_);
   return result;
 }
 
@@ -663,17 +800,46 @@ long deleteKey(HKey hive, const QString &path) {
 long writeChangedValue(HKey hive, const QString &path, const QString &name, uint32_t type, const QByteArray &data,
                        bool *keyFailed) {
   if (keyFailed) *keyFailed = false;
-  if (matchesSeen(seenKey(hive, path, name), type, data)) {
+  const QString seen = seenKey(hive, path, name);
+  // This write replaces whatever this run kept of the value.
+  dropPending(seen);
+  if (matchesSeen(seen, type, data)) {
     // Unchanged in this run: whatever the store holds now stays, unless it holds nothing.
     RegKey key;
-    if (key.open(hive, path) == kSuccess && key.queryValue(name, nullptr, nullptr) == kSuccess) return kSuccess;
+    if (key.open(hive, path) == kSuccess && key.queryValue(name, nullptr, nullptr) == kSuccess) {
+      // Still a moment the user saved something: values kept from a busy store go in now.
+      if (hasKeptValues()) key.create(hive, path);
+      return kSuccess;
+    }
   }
   RegKey key;
-  if (long rc = key.create(hive, path); rc != kSuccess) {
+  long rc = key.create(hive, path);
+  if (rc != kSuccess) {
     if (keyFailed) *keyFailed = true;
-    return rc;
+  } else {
+    rc = key.setValue(name, type, data);
   }
-  return key.setValue(name, type, data);
+  // The store itself failed (busy, read-only, full): the value holds for this run and is written
+  // with the next write that gets the store.
+  if (rc != kSuccess && !tlsProblem.isEmpty()) keepPending(seen, Pending{hive, path, name, Seen{type, data}});
+  return rc;
+}
+
+long readValue(HKey hive, const QString &path, const QString &name, uint32_t *type, QByteArray *data) {
+  tlsProblem.clear();
+  if (const std::optional<Seen> kept = pendingValue(seenKey(hive, path, name))) {
+    if (type) *type = kept->type;
+    if (data) *data = kept->data;
+    return kSuccess;
+  }
+  RegKey key;
+  if (const long rc = key.open(hive, path); rc != kSuccess) return rc;
+  return key.queryValue(name, type, data);
+}
+
+bool hasKeptValues() {
+  const std::lock_guard<std::mutex> lock(gPendingMutex);
+  return !gPending.isEmpty();
 }
 
 QString storeProblem() { return tlsProblem; }
@@ -711,6 +877,7 @@ WriteBatch::~WriteBatch() {
   if (b.begun) {
     if (run(b.db, "COMMIT") == SQLITE_OK) {
       for (const auto &entry : std::as_const(b.seen)) storeSeen(entry.first, entry.second.type, entry.second.data);
+      confirmFlushed(b.flushed);
     } else {
       const QString why = describeFailure(b.db, sqlite3_extended_errcode(b.db));
       qCWarning(lcRegistry).noquote() << "registry: the settings of this run are not saved:" << why;
@@ -722,6 +889,7 @@ WriteBatch::~WriteBatch() {
   b.db = nullptr;
   b.begun = false;
   b.seen.clear();
+  b.flushed.clear();
 }
 
 bool WriteBatch::ok() const { return !tlsBatch.failed; }

@@ -6,6 +6,8 @@
 // - Values keep their REG_* type and their bytes exactly.
 // - Every operation opens the database, works and closes; a write that returned is durable
 //   (WAL with synchronous FULL) and several processes may read and write at once (busy timeout).
+// - No operation waits longer than about 2 s for another process's lock; a write that gives up
+//   keeps its value for this run (readValue) and it is written with a later write.
 // - Results are the platform's error codes (kSuccess, kFileNotFound, ...), never exceptions;
 //   storeProblem() says in words why the store itself failed (damaged, read-only, disk full, busy).
 // - A store that cannot be written (read-only folder or file, full disk) is opened read-only: its
@@ -96,6 +98,7 @@ class RegKey {
   long openDb(bool forWrite);
   long useBatch();
   long refuseReadOnly();
+  void failWrite();
   long deleteThisKey();
   void remember(const QString &name, uint32_t type, const QByteArray &data) const;
   sqlite3 *db_ = nullptr;
@@ -117,6 +120,17 @@ long deleteKey(HKey hive, const QString &path);
 // changes thus both survive. `*keyFailed` tells a key that could not be created from a failed write.
 long writeChangedValue(HKey hive, const QString &path, const QString &name, uint32_t type, const QByteArray &data,
                        bool *keyFailed = nullptr);
+
+// A value as this process sees it: one whose write the store could not take (see below) reads as
+// written, else the stored value. Results as RegKey::queryValue (kFileNotFound for a missing key or
+// value).
+long readValue(HKey hive, const QString &path, const QString &name, uint32_t *type, QByteArray *data);
+
+// Values whose write failed because of the store itself (busy past the bounded wait, read-only,
+// disk full) are kept for this run: reads of this process see them (readValue, queryValue), and the
+// next write transaction that gets the store (any later write, batch or close) writes them first.
+// Whether such values are waiting.
+bool hasKeptValues();
 
 // Why the last registry operation of this thread failed when the store itself was the cause, in
 // words for the user ("settings file /x/registry.sqlite is damaged: not a database", "... is

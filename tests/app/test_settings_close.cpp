@@ -1,13 +1,14 @@
-// The program's close with a settings store that another process keeps locked.
+// Settings writes of the program with a settings store that another process keeps locked: a close,
+// an Option menu click and the slide view's settings never wait the lock out.
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include "app/frmautoshowsetting.h"
 #include "app/frmthumbexplorer.h"
 #include "app/mdlmain.h"
+#include "app/options.h"
+#include "platform/bands/bandcontrol.h"
 #include "platform/win/registry.h"
 #include "settings/clsappsettings.h"
 #include "testutil.h"
@@ -22,43 +23,29 @@ Variant storedLeft() {
   return s.GetSetting("TbLayout", "Left", Variant(QStringLiteral("missing")));
 }
 
+// A value as the store file holds it, read by another program (ombrix-cli): "missing" when absent.
+QString inStore(const QString &section, const QString &name) {
+  const testutil::ProcessRun r = testutil::runProcess(
+      QStringLiteral(OMBRIX_CLI_PATH),
+      {"reg", "get", "HKEY_LOCAL_MACHINE\\Software\\Zentrel\\Ombrix 1\\" + section, name}, 30000);
+  return r.code == 0 ? r.out.trimmed() : QStringLiteral("missing");
+}
+
 // Opens the program, moves its window (a setting to save) and closes it; with `locked`, while
-// another process holds the store's write lock (for 10 s at most). True when the close ended while
-// the lock was still held.
+// another process holds the store's write lock. True when the close ended while the lock was
+// still held.
 bool openMoveAndClose(bool locked) {
   resetProgramState();
   Main({});
   frmThumbExplorer &explorer = ThumbExplorer();
   explorer.move(explorer.x() + 37, explorer.y() + 11);
   QCoreApplication::processEvents();
-  int ready[2], release[2];
-  if (pipe(ready) != 0 || pipe(release) != 0) return false;
-  pid_t holder = -1;
-  if (locked) {
-    holder = fork();
-    if (holder == 0) {
-      sqlite3 *db = nullptr;
-      const bool ok = sqlite3_open_v2(QFile::encodeName(win::registryFilePath()).constData(), &db,
-                                      SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-                      sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-      (void)!write(ready[1], ok ? "1" : "0", 1);
-      alarm(10);
-      char c = 0;
-      (void)!read(release[0], &c, 1);
-      _exit(0);
-    }
-    char c = 0;
-    if (holder < 0 || read(ready[0], &c, 1) != 1 || c != '1') return false;
-  }
+  std::optional<testutil::StoreLock> lock;
+  if (locked && !lock.emplace(win::registryFilePath()).holding()) return false;
   UnloadExplorer();
   const bool closed = !isExplorerLoaded() && !isViewerLoaded();
-  int status = 0;
-  const bool stillHeld = locked && waitpid(holder, &status, WNOHANG) == 0;
-  if (locked) {
-    (void)!write(release[1], "x", 1);
-    waitpid(holder, &status, 0);
-  }
-  for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+  const bool stillHeld = locked && lock->stillHeld();
+  lock.reset();
   resetProgramState();
   return closed && (!locked || stillHeld);
 }
@@ -66,9 +53,44 @@ bool openMoveAndClose(bool locked) {
 }  // namespace
 
 TEST(SettingsOnClose, LockedStoreDoesNotHoldTheClosingProgram) {
-  const Variant before = storedLeft();
+  const QString before = inStore("TbLayout", "Left");
   ASSERT_TRUE(openMoveAndClose(true)) << "the close waited for the other process's lock";
-  EXPECT_EQ(storedLeft(), before);  // that run's settings are lost, the stored ones kept
+  EXPECT_EQ(inStore("TbLayout", "Left"), before);  // that run's settings are not stored, the stored ones kept
   ASSERT_TRUE(openMoveAndClose(false));
-  EXPECT_NE(storedLeft(), before);  // an unlocked close saves the moved window
+  EXPECT_NE(inStore("TbLayout", "Left"), before);  // an unlocked close saves the moved window
+  EXPECT_EQ(storedLeft().toText(), inStore("TbLayout", "Left"));
+}
+
+// An Option click and the slide view's settings while another program holds the store: each returns
+// after at most one bounded wait, the choice applies at once in the running program, and the
+// program's close, once the lock is gone, stores it.
+TEST(SettingsOnClick, LockedStoreHoldsNeitherAnOptionClickNorTheSlideViewSettings) {
+  resetProgramState();
+  Main({});
+  frmThumbExplorer &e = ThumbExplorer();
+  const bool invert = readOption("InvertLoadAWD");
+  const QString storedInvert = inStore("Option", "InvertLoadAWD");
+  const QString storedInterval = inStore("AsTimer", "Interval");
+  const int16_t interval = e.AutoShowInterval() == 7 ? 5 : 7;
+  {
+    testutil::StoreLock lock(win::registryFilePath());
+    ASSERT_TRUE(lock.holding());
+    e.RunTool("bandOption", "toolInvertLoadAWD");
+    frmAutoShowSetting dialog;
+    dialog.setInterval(interval);
+    e.AutoShowSettingClosed(dialog);  // what the dialog's Start reports to the explorer
+    EXPECT_TRUE(lock.stillHeld()) << "a click waited for the other process's lock";
+
+    EXPECT_EQ(gblnInvertLoadAWD, !invert);
+    EXPECT_EQ(readOption("InvertLoadAWD"), !invert);
+    for (bands::Tool *t : e.ab1()->instances("toolInvertLoadAWD")) EXPECT_EQ(t->checked(), !invert);
+    EXPECT_EQ(e.AutoShowInterval(), interval);
+    EXPECT_EQ(inStore("Option", "InvertLoadAWD"), storedInvert);
+    EXPECT_EQ(inStore("AsTimer", "Interval"), storedInterval);
+  }
+  UnloadExplorer();
+  EXPECT_EQ(inStore("Option", "InvertLoadAWD"), invert ? "False" : "True");
+  EXPECT_EQ(inStore("AsTimer", "Interval"), QString::number(interval));
+  EXPECT_FALSE(win::hasKeptValues());
+  resetProgramState();
 }

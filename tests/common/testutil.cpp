@@ -8,7 +8,9 @@
 #include <QTimer>
 #include <fcntl.h>
 #include <sched.h>
+#include <sqlite3.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -138,6 +140,65 @@ int runWithPrivateMount(const QString &dir, PrivateMount kind, const std::functi
   int status = 0;
   if (::waitpid(child, &status, 0) != child) return kNoPrivateMount;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+QByteArray readRawFile(const QByteArray &path) {
+  QByteArray out;
+  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "<missing>";
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(fd, buf, sizeof buf)) > 0) out.append(buf, n);
+  ::close(fd);
+  return out;
+}
+
+bool writeRawFile(const QByteArray &path, const QByteArray &content, unsigned mode) {
+  const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (fd < 0) return false;
+  const bool ok = ::write(fd, content.constData(), size_t(content.size())) == content.size() &&
+                  ::fchmod(fd, mode_t(mode)) == 0;  // the mode whatever the umask
+  return ::close(fd) == 0 && ok;
+}
+
+StoreLock::StoreLock(const QString &storePath) {
+  if (::pipe(locked_) != 0 || ::pipe(release_) != 0) return;
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    sqlite3 *db = nullptr;
+    const bool ok = sqlite3_open_v2(QFile::encodeName(storePath).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+                        SQLITE_OK &&
+                    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    const char c = ok ? '1' : '0';
+    (void)!::write(locked_[1], &c, 1);
+    ::alarm(10);  // the default action ends the process, and with it the lock
+    char r = 0;
+    (void)!::read(release_[0], &r, 1);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ::_exit(0);
+  }
+  char c = 0;
+  holding_ = pid_ > 0 && ::read(locked_[0], &c, 1) == 1 && c == '1';
+}
+
+StoreLock::~StoreLock() {
+  release();
+  for (int fd : {locked_[0], locked_[1], release_[0], release_[1]})
+    if (fd >= 0) ::close(fd);
+}
+
+bool StoreLock::stillHeld() const {
+  int status = 0;
+  return pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == 0;
+}
+
+void StoreLock::release() {
+  if (pid_ <= 0) return;
+  (void)!::write(release_[1], "x", 1);
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
 }
 
 ProcessRun runShell(const QString &commandLine) {

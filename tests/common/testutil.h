@@ -100,6 +100,11 @@ struct ProcessRun {
 };
 ProcessRun runProcess(const QString &program, const QStringList &args, int timeoutMs);
 
+// Whole content of a file named by its exact bytes (names that are not UTF-8, which Qt cannot name),
+// "<missing>" when it cannot be opened; and a file written with those bytes and permission bits.
+QByteArray readRawFile(const QByteArray &path);
+bool writeRawFile(const QByteArray &path, const QByteArray &content, unsigned mode = 0644);
+
 // Runs `body` in a child process that has a private mount namespace in which the folder `dir` is
 // made read-only (a read-only bind mount) or replaced by an empty file system of `tmpfsKiB` KiB (a
 // disk that fills up). As root the namespace is the child's own; as another user it comes with a
@@ -108,6 +113,26 @@ ProcessRun runProcess(const QString &program, const QStringList &args, int timeo
 inline constexpr int kNoPrivateMount = 77;
 enum class PrivateMount { ReadOnly, SmallDisk };
 int runWithPrivateMount(const QString &dir, PrivateMount kind, const std::function<int()> &body, int tmpfsKiB = 256);
+// Another process that takes the settings store's write lock (BEGIN IMMEDIATE on the SQLite file at
+// `storePath`) and keeps it until release(), destruction, or for 10 s at most. A write that waited
+// for the lock would see it released and succeed after all, so stillHeld() after a write returned
+// shows that the write did not wait it out.
+class StoreLock {
+ public:
+  explicit StoreLock(const QString &storePath);
+  ~StoreLock();
+  StoreLock(const StoreLock &) = delete;
+  StoreLock &operator=(const StoreLock &) = delete;
+  bool holding() const { return holding_; }
+  bool stillHeld() const;
+  void release();
+
+ private:
+  int locked_[2] = {-1, -1}, release_[2] = {-1, -1};
+  int pid_ = -1;
+  bool holding_ = false;
+};
+
 // Runs a command line through /bin/sh in the calling process (for the body above); output and
 // errors together, and the exit code.
 ProcessRun runShell(const QString &commandLine);

@@ -3,10 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "fileobj/clsfile.h"
 #include "platform/runtime/componenterror.h"
+#include "platform/runtime/filenames.h"
+#include "testutil.h"
 
 using namespace ombrix;
 
@@ -34,6 +39,19 @@ QByteArray readFile(const QString &path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+mode_t modeOf(const QByteArray &path) {
+  struct stat st {};
+  return ::stat(path.constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+// A temporary folder whose files Qt cannot name (it removes through its own listing).
+struct RawDir {
+  QTemporaryDir dir;
+  QByteArray bytes = QFile::encodeName(dir.path());
+  ~RawDir() { (void)std::system(("rm -rf '" + bytes + "'/* '" + bytes + "'/.[!.]*").constData()); }
+  QString name(const QByteArray &file) const { return decodeFileName(bytes + "/" + file); }
+};
 
 }  // namespace
 
@@ -191,4 +209,65 @@ TEST(FileObject, ContentsAndTimes) {
   EXPECT_NEAR(modified.days, now, 1.0 / 24);
   EXPECT_NEAR(created.days, now, 1.0 / 24);
   EXPECT_LE(created.days, modified.days + 1e-6);
+}
+
+// Names holding bytes that are not UTF-8 (0xff, a lone Latin-1 0xe9) keep their exact bytes through
+// copy, move, read, write and comparison; the content and the permission bits go with them.
+TEST(FileObject, NamesThatAreNotUtf8KeepTheirBytes) {
+  RawDir d;
+  QByteArray content(300000, '\0');  // more than one copy buffer
+  for (int i = 0; i < content.size(); ++i) content[i] = char(i * 31 + 7);
+  const QByteArray src = d.bytes + "/pic\xff.jpg", copy = d.bytes + "/caf\xe9.jpg", moved = d.bytes + "/m\xfe\xe9";
+  ASSERT_TRUE(testutil::writeRawFile(src, content, 0640));
+  ASSERT_TRUE(testutil::writeRawFile(copy, "old target"));
+
+  clsFile f;
+  f.Init(decodeFileName(src));
+  EXPECT_EQ(f.Size(), content.size());
+  f.Copy(decodeFileName(copy));
+  EXPECT_EQ(testutil::readRawFile(copy), content);
+  EXPECT_EQ(modeOf(copy), 0640u);
+  EXPECT_TRUE(f.IdenticalWith(decodeFileName(copy)));
+  // Nothing else appeared: no temporary file, no name spoilt into U+FFFD.
+  QStringList names = listFolderNames(d.name(""), ListKind::Files);
+  names.sort();
+  EXPECT_EQ(names, (QStringList{decodeFileName("caf\xe9.jpg"), decodeFileName("pic\xff.jpg")}));
+
+  f.Init(decodeFileName(copy));
+  f.Move(decodeFileName(moved));
+  EXPECT_EQ(testutil::readRawFile(copy), "<missing>");
+  EXPECT_EQ(testutil::readRawFile(moved), content);
+
+  f.Init(decodeFileName(d.bytes + "/t\xff.txt"));
+  f.setContents("h\u00e9llo");
+  EXPECT_EQ(f.Contents(), "h\u00e9llo");
+}
+
+// A move to another file system copies and removes; the target's name keeps its bytes, and an
+// existing target there makes the move fail with both files kept.
+TEST(FileObject, MoveToAnotherFileSystemKeepsNameAndContent) {
+  RawDir d;
+  const QByteArray src = d.bytes + "/pic\xff.jpg", other = d.bytes + "/other";
+  ASSERT_TRUE(testutil::writeRawFile(src, "picture bytes", 0604));
+  ASSERT_EQ(::mkdir(other.constData(), 0755), 0);
+  const int code = testutil::runWithPrivateMount(QString::fromLocal8Bit(other), testutil::PrivateMount::SmallDisk, [&] {
+    const QByteArray target = other + "/moved\xe9.jpg";
+    if (!testutil::writeRawFile(other + "/taken\xff", "kept")) return 10;
+    clsFile f;
+    f.Init(decodeFileName(src));
+    try {
+      f.Move(decodeFileName(other + "/taken\xff"));
+      return 11;  // an existing target must make the move fail
+    } catch (const ComponentError &e) {
+      if (e.number() != eErrFile_MoveFailed) return 12;
+    }
+    if (testutil::readRawFile(other + "/taken\xff") != "kept" || testutil::readRawFile(src) != "picture bytes") return 13;
+    f.Move(decodeFileName(target));
+    if (testutil::readRawFile(target) != "picture bytes" || modeOf(target) != 0604) return 14;
+    if (testutil::readRawFile(src) != "<missing>") return 15;
+    if (listFolderNames(decodeFileName(other), ListKind::Files).size() != 2) return 16;  // no temporary left
+    return 0;
+  });
+  if (code == testutil::kNoPrivateMount) GTEST_SKIP() << "no private mounts on this system";
+  EXPECT_EQ(code, 0);
 }

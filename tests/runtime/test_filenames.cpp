@@ -10,30 +10,9 @@
 #include <unistd.h>
 
 #include "platform/runtime/filenames.h"
+#include "testutil.h"
 
 using namespace ombrix;
-
-namespace {
-
-QByteArray readRaw(const QByteArray &path) {
-  QByteArray out;
-  const int fd = ::open(path.constData(), O_RDONLY);
-  if (fd < 0) return "<missing>";
-  char buf[256];
-  ssize_t n;
-  while ((n = ::read(fd, buf, sizeof buf)) > 0) out.append(buf, n);
-  ::close(fd);
-  return out;
-}
-
-bool writeRaw(const QByteArray &path, const QByteArray &content, mode_t mode = 0644) {
-  const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, mode);
-  if (fd < 0) return false;
-  const bool ok = ::write(fd, content.constData(), size_t(content.size())) == content.size();
-  return ::close(fd) == 0 && ok;
-}
-
-}  // namespace
 
 TEST(FileNames, EveryByteStringComesBackUnchanged) {
   const struct {
@@ -73,8 +52,8 @@ TEST(FileNames, NameWithByteFFListsReadsAndSaves) {
   const QByteArray folder = QFile::encodeName(dir.path()) + "/sub\xff";
   ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
   const QByteArray file = folder + "/pic\xff.jpg";
-  ASSERT_TRUE(writeRaw(file, "first", 0640));
-  ASSERT_TRUE(writeRaw(folder + "/.hidden\xff", "x"));
+  ASSERT_TRUE(testutil::writeRawFile(file, "first", 0640));
+  ASSERT_TRUE(testutil::writeRawFile(folder + "/.hidden\xff", "x"));
   ASSERT_EQ(::mkdir((folder + "/child\xfe").constData(), 0755), 0);
 
   const QString folderName = decodeFileName(folder);
@@ -91,7 +70,7 @@ TEST(FileNames, NameWithByteFFListsReadsAndSaves) {
 
   // Saving replaces the content under the same bytes and keeps the file's permissions.
   ASSERT_TRUE(writeFileAtomically(path, "second", error)) << error.toStdString();
-  EXPECT_EQ(readRaw(file), "second");
+  EXPECT_EQ(testutil::readRawFile(file), "second");
   struct stat st {};
   ASSERT_EQ(::stat(file.constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -107,7 +86,7 @@ TEST(FileNames, NameWithByteFFListsReadsAndSaves) {
 TEST(FileNames, ReadStopsAtTheBound) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("f.bin"));
-  ASSERT_TRUE(writeRaw(QFile::encodeName(path), QByteArray(1000, 'a')));
+  ASSERT_TRUE(testutil::writeRawFile(QFile::encodeName(path), QByteArray(1000, 'a')));
   QByteArray content;
   QString error;
   EXPECT_FALSE(readWholeFile(path, content, error, 999));

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <functional>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/win/registry.h"
 #include "settings/clsappsettings.h"
+#include "settings/clsregistry.h"
 #include "settings/settingsnotice.h"
 #include "testutil.h"
 
@@ -91,36 +93,40 @@ TEST(SettingsStore, TwoInstancesKeepEachOthersChanges) {
   }
 }
 
+namespace {
+
+// The value the store file holds (by the value's name alone), as another program would read it:
+// "missing" when it has none.
+QString inStore(const char *valueName) {
+  sqlite3 *db = nullptr;
+  QString out = QStringLiteral("missing");
+  if (sqlite3_open_v2(QFile::encodeName(win::registryFilePath()).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT type, data FROM vals WHERE lname=lower(?1)", -1, &st, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(st, 1, valueName, -1, SQLITE_STATIC);
+      if (sqlite3_step(st) == SQLITE_ROW) {
+        const QByteArray data(static_cast<const char *>(sqlite3_column_blob(st, 1)), sqlite3_column_bytes(st, 1));
+        out = sqlite3_column_int(st, 0) == win::REG_DWORD && data.size() == 4
+                  ? QString::number(qFromLittleEndian<int32_t>(data.constData()))
+                  : QString::fromUtf8(data.left(data.size() - 1));
+      }
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+}  // namespace
+
 TEST(SettingsStore, LockedStoreMakesTheCloseGiveUpInsteadOfWaiting) {
   clsAppSettings s = programSettings();
   s.SaveSetting("Busy", "Kept", Variant(QStringLiteral("before")));
   ASSERT_EQ(text(s, "Busy", "Kept"), "before");
 
-  // Another process takes the store's write lock and keeps it until told, or for 10 s at most: a
-  // close that waited for the lock would see it released and write after all.
-  int locked[2], release[2];
-  ASSERT_EQ(pipe(locked), 0);
-  ASSERT_EQ(pipe(release), 0);
-  const pid_t holder = fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    sqlite3 *db = nullptr;
-    const bool ok = sqlite3_open_v2(QFile::encodeName(win::registryFilePath()).constData(), &db,
-                                    SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-                    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    const char c = ok ? '1' : '0';
-    (void)!write(locked[1], &c, 1);
-    alarm(10);  // the default action ends the process, and with it the lock
-    char r = 0;
-    (void)!read(release[0], &r, 1);
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    _exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(read(locked[0], &c, 1), 1);
-  ASSERT_EQ(c, '1');
-
+  testutil::StoreLock holder(win::registryFilePath());
+  ASSERT_TRUE(holder.holding());
   {
     // A close that changed nothing needs no lock at all.
     const win::WriteBatch close;
@@ -137,35 +143,63 @@ TEST(SettingsStore, LockedStoreMakesTheCloseGiveUpInsteadOfWaiting) {
     // Reading goes on while the batch has given up.
     EXPECT_EQ(text(s, "Busy", "Kept"), "before");
   }
-  int status = 0;
-  EXPECT_EQ(waitpid(holder, &status, WNOHANG), 0) << "the lock was released before the close ended";
-  (void)!write(release[1], "x", 1);
-  ASSERT_EQ(waitpid(holder, &status, 0), holder);
-  for (int fd : {locked[0], locked[1], release[0], release[1]}) close(fd);
+  EXPECT_TRUE(holder.stillHeld()) << "the lock was released before the close ended";
+  holder.release();
 
-  // That run's settings are lost, nothing else is; the next close writes again.
-  EXPECT_EQ(text(s, "Busy", "K0"), "missing");
+  // Nothing reached the store, nothing stored was lost; this process still sees its values.
+  EXPECT_EQ(inStore("K0"), "missing");
   EXPECT_EQ(text(s, "Busy", "Kept"), "before");
+  EXPECT_EQ(s.GetSetting("Busy", "K2").toInt32(), 102);
   {
+    // The next batch writes its own values and the kept ones, in one transaction: another
+    // connection sees nothing before the batch ends.
     const win::WriteBatch close;
     s.SaveSetting("Busy", "K0", Variant(int32_t(7)));
     s.SaveSetting("Busy", "K1", Variant(int32_t(8)));
-    // One transaction: another connection sees nothing before the batch ends.
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(win::registryFilePath()).constData(), &db, SQLITE_OPEN_READONLY,
-                              nullptr),
-              SQLITE_OK);
-    sqlite3_stmt *st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM vals WHERE lname IN ('k0','k1')", -1, &st, nullptr),
-              SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(st, 0), 0);
-    sqlite3_finalize(st);
-    sqlite3_close(db);
+    EXPECT_EQ(inStore("K0"), "missing");
+    EXPECT_EQ(inStore("K2"), "missing");
     EXPECT_TRUE(close.ok());
   }
-  EXPECT_EQ(s.GetSetting("Busy", "K0").toInt32(), 7);
-  EXPECT_EQ(s.GetSetting("Busy", "K1").toInt32(), 8);
+  EXPECT_EQ(inStore("K0"), "7");
+  EXPECT_EQ(inStore("K1"), "8");
+  EXPECT_EQ(inStore("K4"), "104");
+  EXPECT_FALSE(win::hasKeptValues());
+}
+
+// Writes outside a close (a menu click, a dialog's OK) on a locked store: each gives up after one
+// bounded wait, so they end while the other process still holds the lock. The values hold for this
+// run, and the first write after the lock is gone stores them all.
+TEST(SettingsStore, LockedStoreWritesOutsideACloseGiveUpAndAreStoredLater) {
+  clsAppSettings s = programSettings();
+  s.SaveSetting("Click", "Shown", Variant(int32_t(1)));
+  {
+    testutil::StoreLock holder(win::registryFilePath());
+    ASSERT_TRUE(holder.holding());
+    EXPECT_EQ(errorOf([&] { s.SaveSetting("Click", "Shown", Variant(int32_t(0))); }),
+              eErrAppSettings_SaveSettingFailure);
+    EXPECT_TRUE(win::storeProblem().contains("is busy")) << win::storeProblem().toStdString();
+    for (int i = 0; i < 2; ++i) {
+      clsRegistry reg;
+      reg.setClassKey(win::HKEY_CURRENT_USER);
+      reg.setSectionKey("Software\\Zentrel\\Clicks");
+      reg.setValueKey(QStringLiteral("C%1").arg(i));
+      reg.setValueType(win::REG_SZ);
+      EXPECT_NE(errorOf([&] { reg.setValue(Variant(QStringLiteral("v%1").arg(i))); }), 0);  // its key is new
+      EXPECT_EQ(reg.Value().toText(), QStringLiteral("v%1").arg(i));  // holds for this run
+    }
+    EXPECT_TRUE(holder.stillHeld()) << "the writes waited for the other process's lock";
+    EXPECT_EQ(s.GetSetting("Click", "Shown").toInt32(), 0);
+    EXPECT_EQ(inStore("Shown"), "1");
+    EXPECT_TRUE(win::hasKeptValues());
+  }
+  // The user turns something back to what the store holds: that value is no longer kept.
+  s.SaveSetting("Click", "Shown", Variant(int32_t(1)));
+  EXPECT_EQ(s.GetSetting("Click", "Shown").toInt32(), 1);
+  // That write found the store free and wrote the kept values with it.
+  EXPECT_EQ(inStore("C0"), "v0");
+  EXPECT_EQ(inStore("C1"), "v1");
+  EXPECT_EQ(inStore("Shown"), "1");
+  EXPECT_FALSE(win::hasKeptValues());
 }
 
 TEST(SettingsStore, UnwritableStoreIsReadAndTheUserIsToldOnce) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -10,13 +11,19 @@
 #include <QTemporaryDir>
 #include <QScreen>
 #include <QTimer>
+#include <cstdlib>
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QtTest/QTest>
 
+#include "platform/runtime/filenames.h"
 #include "platform/ui/dialogs.h"
 #include "tests/common/testutil.h"
 
 using namespace ombrix::ui;
+using ombrix::decodeFileName;
 
 TEST(Dialogs, AnswererRecordsMessageAndInputBoxes) {
   ScriptedAnswerer answers;
@@ -257,4 +264,94 @@ TEST(Dialogs, RealBoxesCentreOnTheOwnerOrTheScreen) {
   EXPECT_TRUE(near(parked, screen.center())) << parked.x() << "," << parked.y();
   const QPoint none = centreOfShownBox([] { messageBox("There is no file to show.", mbExclamation, "Notice"); });
   EXPECT_TRUE(near(none, screen.center())) << none.x() << "," << none.y();
+}
+
+namespace {
+
+// Runs `pick` on the next modal dialog once it is up (as a user would act on it).
+template <class D>
+void onNextDialog(const std::function<void(D *)> &pick) {
+  QTimer::singleShot(0, [pick] {
+    auto *d = qobject_cast<D *>(QApplication::activeModalWidget());
+    if (!d) {
+      ADD_FAILURE() << "no dialog of the expected kind";
+      if (QWidget *w = QApplication::activeModalWidget()) w->close();
+      return;
+    }
+    pick(d);
+  });
+}
+
+// The user accepts Qt's file dialog as it is, or after typing `typed` into its name box, then
+// answers the message box that follows with `answer`.
+void acceptFileDialog(const QString &typed = {}, const std::function<void(QMessageBox *)> &answer = {}) {
+  onNextDialog<QFileDialog>([typed, answer](QFileDialog *d) {
+    if (!typed.isEmpty()) d->selectFile(typed);
+    static_cast<QDialog *>(d)->accept();
+    if (answer) onNextDialog<QMessageBox>(answer);
+  });
+}
+
+FileDialogRequest request(const QString &folder, const QString &fileName = {}) {
+  FileDialogRequest r;
+  r.folder = folder;
+  r.fileName = fileName;
+  return r;
+}
+
+}  // namespace
+
+// Qt's own dialogs leave names that are not UTF-8 out of their lists and hand back U+FFFD for each
+// undecodable byte of a path; a proposed name, a name typed into such a folder and a folder chosen
+// come back as the names on disk, byte for byte, and a save over such a file asks first.
+TEST(Dialogs, RealFileDialogsGiveBackNamesThatAreNotUtf8) {
+  testutil::RealDialogs real;
+  QTemporaryDir tmp;
+  const QByteArray raw = QFile::encodeName(tmp.path());
+  struct Cleanup {
+    QByteArray dir;
+    ~Cleanup() { (void)std::system(("rm -rf '" + dir + "'/*").constData()); }
+  } cleanup{raw};
+  const QByteArray sub = raw + "/sub\xfe";
+  ASSERT_EQ(::mkdir(sub.constData(), 0755), 0);
+  for (const QByteArray &file : {sub + "/pic\xff.png", sub + "/a\xfe", sub + "/a\xfd"})
+    ASSERT_GE(::close(::open(file.constData(), O_CREAT | O_WRONLY, 0644)), 0);
+  const QString folder = decodeFileName(sub);
+
+  // Save As proposes the file's own name in its own folder; accepted as it is, after "Yes" to
+  // replacing it, the save goes to that file.
+  QString asked;
+  acceptFileDialog({}, [&](QMessageBox *box) {
+    asked = box->text();
+    box->button(QMessageBox::Yes)->click();
+  });
+  auto saved = saveFileDialog(request(folder, decodeFileName("pic\xff.png")));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->files, QStringList{decodeFileName(sub + "/pic\xff.png")});
+  EXPECT_TRUE(asked.contains("pic\\xff.png already exists")) << asked.toStdString();
+  // "No" keeps the file.
+  acceptFileDialog({}, [](QMessageBox *box) { box->button(QMessageBox::No)->click(); });
+  EXPECT_FALSE(saveFileDialog(request(folder, decodeFileName("pic\xff.png"))));
+  // Proposed names that the dialog shows alike stay apart.
+  acceptFileDialog({}, [](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); });
+  saved = saveFileDialog(request(folder, decodeFileName("a\xfd")));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->files, QStringList{decodeFileName(sub + "/a\xfd")});
+
+  // A new name typed in that folder; a folder chosen by typing its path as the dialog shows it.
+  const QString shownFolder = QString::fromUtf8(sub);  // "sub\uFFFD"
+  acceptFileDialog(shownFolder + "/new.png");
+  saved = saveFileDialog(request(folder));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->files, QStringList{decodeFileName(sub + "/new.png")});
+  acceptFileDialog(shownFolder);
+  EXPECT_EQ(folderDialog(tmp.path()).value_or("cancelled"), folder);
+
+  // A typed name that stands for two files is not guessed: the user is told.
+  acceptFileDialog(shownFolder + QString::fromUtf8("/a\xfe"), [&](QMessageBox *box) {
+    asked = box->text();
+    box->accept();
+  });
+  EXPECT_FALSE(openFileDialog(request(folder)));
+  EXPECT_TRUE(asked.contains("stands for several files")) << asked.toStdString();
 }
