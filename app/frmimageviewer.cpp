@@ -46,8 +46,6 @@
 #include "statusbar/ctrstatusbar.h"
 #include "platform/runtime/filenames.h"
 
-Q_LOGGING_CATEGORY(lcTiming, "ombrix.timing", QtWarningMsg)
-
 namespace ombrix {
 
 using bands::Band;
@@ -143,6 +141,7 @@ void frmImageViewer::Load() {
   }
   if (windowStateCode(this) == 0) move(twipsToPixelsX(40000), twipsToPixelsY(40000));
   Initialise();
+  timingMark("viewer initialised");
   if (gblnStartedWithFile) {
     for (const char *t : {"toolPreviouseAtToolbar", "toolNextAtToolbar", "toolAutoShow"})
       step([&] { toolOf(kToolbar, t)->setEnabled(false); });
@@ -538,6 +537,7 @@ void frmImageViewer::FileOpenSelected(int32_t lngItemSelected) {
     // Lay the bands out once so the toolbar's span is known before the first snap.
     QCoreApplication::processEvents();
     step([&] { ComputeMinWindowSize(); });
+    timingMark("viewer shown");
   }
   const auto record = currentRecord();
   if (!record) return;
@@ -678,6 +678,7 @@ void frmImageViewer::onBeforeFileOpen(bool &ok, float &width, float &height) {
     ArrangeViewer();
     step([&] { pb1_->show(); });
     Wait(20);
+    timingMark("decode start");
     QElapsedTimer decode;
     decode.start();
     openAction();

@@ -59,6 +59,7 @@ int main(int argc, char **argv) {
   QApplication::setApplicationName(QStringLiteral("Ombrix"));
   QApplication::setApplicationVersion(QStringLiteral(OMBRIX_VERSION));
   QApplication::setQuitOnLastWindowClosed(false);
+  ombrix::timingMark("application ready");
   ombrix::setQuitOnProgramClosed(true);
   ombrix::Main(args);
   const int code = app.exec();

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QIconEngine>
+#include <QPainter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,6 +23,7 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 #include <functional>
+#include <optional>
 
 #include "platform/win/metrics.h"
 
@@ -62,10 +65,50 @@ QRect toTwips(const QRect &pixels) {
                qRound(pixels.height() * ty));
 }
 
+// A tool's icon: the desktop theme's icon of that name, else the bundled one. Which one, and its
+// pixels, are looked up when the icon is first drawn or measured, so building a window's menus
+// and toolbars reads no icon file and only the tools on screen ever look theirs up.
+class ToolIconEngine final : public QIconEngine {
+ public:
+  explicit ToolIconEngine(const QString &name) : name_(name) {}
+  void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override {
+    icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+    return icon().actualSize(size, mode, state);
+  }
+  QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+    return icon().pixmap(size, mode, state);
+  }
+  // `size` is in device pixels here.
+  QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+    return icon().pixmap(scale > 0 ? size / scale : size, scale, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return icon().availableSizes(mode, state);
+  }
+  QString iconName() override { return name_; }
+  QString key() const override { return QStringLiteral("ombrix-tool"); }
+  bool isNull() override {
+    // A bundled icon is there whatever the theme holds; only a name without one needs the theme.
+    return !QFile::exists(QStringLiteral(":/ombrix/bands/png/%1-%2.png").arg(name_).arg(kBundledIconSizes[0])) &&
+           icon().isNull();
+  }
+  QIconEngine *clone() const override { return new ToolIconEngine(*this); }
+
+ private:
+  const QIcon &icon() {
+    if (!resolved_) resolved_ = QIcon::fromTheme(name_, bundledIcon(name_));
+    return *resolved_;
+  }
+  QString name_;
+  std::optional<QIcon> resolved_;
+};
+
 QIcon toolIcon(const QString &name) {
   if (name.isEmpty()) return {};
   ensureBundledIcons();
-  return QIcon::fromTheme(name, QIcon(QStringLiteral(":/ombrix/bands/icons/%1.svg").arg(name)));
+  return QIcon(new ToolIconEngine(name));
 }
 
 // A combo box that tells when the user opens its list.

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QHash>
+#include <QIcon>
 #include <QRegularExpression>
 #include <QSet>
 #include <functional>
@@ -139,9 +140,19 @@ void validateTable(const BandTable &table) {
 QStringList bundledIconNames() {
   ensureBundledIcons();
   QStringList names;
-  const QStringList files = QDir(QStringLiteral(":/ombrix/bands/icons")).entryList({QStringLiteral("*.svg")});
-  for (const QString &f : files) names << f.chopped(4);
+  const QString suffix = QStringLiteral("-%1.png").arg(kBundledIconSizes[0]);
+  const QStringList files = QDir(QStringLiteral(":/ombrix/bands/png")).entryList({QLatin1Char('*') + suffix});
+  for (const QString &f : files) names << f.chopped(suffix.size());
   return names;
+}
+
+QIcon bundledIcon(const QString &name) {
+  ensureBundledIcons();
+  // The sizes are given with the files, so nothing is read before a size is drawn.
+  QIcon icon;
+  for (const int size : kBundledIconSizes)
+    icon.addFile(QStringLiteral(":/ombrix/bands/png/%1-%2.png").arg(name).arg(size), QSize(size, size));
+  return icon;
 }
 
 }  // namespace ombrix::bands
