@@ -134,6 +134,7 @@ void frmImageViewer::Load() {
       GetFileLists(list);
     } else {
       gblnStartedWithFile = false;
+      RasterView::dropEarlyDecode();  // the named file is not opened
       tmrCmdErr.setInterval(50);
       tmrCmdErr.start();
       hide();
