@@ -1,6 +1,7 @@
 #include "platform/bands/bandcontrol.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QFile>
@@ -16,8 +17,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QSaveFile>
 #include <QSignalBlocker>
+#include <QStyleOption>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -109,6 +112,46 @@ QIcon toolIcon(const QString &name) {
   if (name.isEmpty()) return {};
   ensureBundledIcons();
   return QIcon(new ToolIconEngine(name));
+}
+
+// Qt's own styles (Fusion, Windows) give the toolbar's extension arrow from PNG resources read
+// through a reader that first loads every image plugin there is (Qt Svg, MNG, WebP ...) to find
+// their format: several milliseconds of every start, spent when the first toolbar is made. This
+// proxy gives the same arrows from the same files, read as PNG outright; everything else is the
+// style's own.
+class BandStyle final : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  QIcon standardIcon(StandardPixmap which, const QStyleOption *option, const QWidget *widget) const override {
+    const bool rtl = (option ? option->direction : QGuiApplication::layoutDirection()) == Qt::RightToLeft;
+    QStringList names;
+    if (which == SP_ToolBarHorizontalExtensionButton)
+      for (const char *size : {"8", "16", "32"})
+        names << (rtl ? QStringLiteral("toolbar-ext-h-rtl-") : QStringLiteral("toolbar-ext-h-")) + QLatin1String(size);
+    else if (which == SP_ToolBarVerticalExtensionButton)
+      names = {QStringLiteral("toolbar-ext-v-5"), QStringLiteral("toolbar-ext-v-10"), QStringLiteral("toolbar-ext-v-20")};
+    QIcon icon;
+    for (const QString &name : names) {
+      const QPixmap pixmap = readBundledPng(QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1.png").arg(name));
+      if (!pixmap.isNull()) icon.addPixmap(pixmap);
+    }
+    return icon.isNull() ? QProxyStyle::standardIcon(which, option, widget) : icon;
+  }
+};
+
+// Puts BandStyle around the application's style when that is one of Qt's own (other styles draw
+// their own arrows), once, before the first toolbar is made.
+void installBandStyle() {
+  static bool done = false;
+  if (done || !qobject_cast<QApplication *>(QCoreApplication::instance())) return;
+  done = true;
+  const QStyle *current = QApplication::style();
+  if (!current) return;
+  const QString key = current->name();
+  if (key.compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0 &&
+      key.compare(QLatin1String("windows"), Qt::CaseInsensitive) != 0)
+    return;
+  QApplication::setStyle(new BandStyle(key));
 }
 
 // A combo box that tells when the user opens its list.
@@ -499,6 +542,7 @@ BandControl::BandControl(QWidget *parent) : QWidget(parent), layout_(new QVBoxLa
   layout_->setSpacing(0);
   layout_->addStretch(1);
   ensureBundledIcons();
+  installBandStyle();
 }
 
 BandControl::~BandControl() = default;

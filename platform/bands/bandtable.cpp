@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QHash>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QSet>
 #include <functional>
@@ -146,12 +148,21 @@ QStringList bundledIconNames() {
   return names;
 }
 
+QPixmap readBundledPng(const QString &path) {
+  // Read as PNG outright: a reader left to find the format of a resource file first loads every
+  // image plugin there is (Qt Svg among them) to ask each.
+  QImageReader reader(path, "png");
+  reader.setAutoDetectImageFormat(false);
+  return QPixmap::fromImage(reader.read());
+}
+
 QIcon bundledIcon(const QString &name) {
   ensureBundledIcons();
-  // The sizes are given with the files, so nothing is read before a size is drawn.
   QIcon icon;
-  for (const int size : kBundledIconSizes)
-    icon.addFile(QStringLiteral(":/ombrix/bands/png/%1-%2.png").arg(name).arg(size), QSize(size, size));
+  for (const int size : kBundledIconSizes) {
+    const QPixmap pixmap = readBundledPng(QStringLiteral(":/ombrix/bands/png/%1-%2.png").arg(name).arg(size));
+    if (!pixmap.isNull()) icon.addPixmap(pixmap);
+  }
   return icon;
 }
 

@@ -122,6 +122,8 @@ QStringList bundledIconNames();
 inline constexpr int kBundledIconSizes[] = {16, 24, 32, 48};
 // A bundled icon, from its PNG renderings (null when no icon has that name).
 QIcon bundledIcon(const QString &name);
+// A PNG file of the program's resources, read without asking Qt's image plugins.
+QPixmap readBundledPng(const QString &path);
 // Registers the bundled icons (once; the band control does it before building).
 void ensureBundledIcons();
 
