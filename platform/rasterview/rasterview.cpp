@@ -275,20 +275,17 @@ void RasterView::load(const QString &path, int bitsPerPixel, int page, int count
       info.height > 2 * screenRows) {
     // One decode on a worker, into one buffer: the view shows its rows as soon as a screenful is
     // done and paints the finished rows as they come, until the whole page replaces them.
-    std::shared_ptr<PendingDecode> pending = early;
+    // (A page this large is never decoded early.)
+    auto pending = std::make_shared<PendingDecode>();
+    pending->cancel = background().newCancelFlag();
+    pending->orientation = orientation;
     // The generation the page is shown with (newBitmap-like steps below advance it once).
     const int generation = generation_ + 1;
-    if (!pending) {
-      pending = std::make_shared<PendingDecode>();
-      pending->cancel = background().newCancelFlag();
-      pending->owner = buildToken_;
-      pending->ownerGeneration = generation;
-      raster::LoadOptions rest = options;
-      startTask(background().decodes, [pending, path, page, bitsPerPixel, rest] {
-        runPendingDecode(pending, path, page, bitsPerPixel, rest);
-      });
-    }
-    pending->orientation = orientation;
+    pending->owner = buildToken_;
+    pending->ownerGeneration = generation;
+    startTask(background().decodes, [pending, path, page, bitsPerPixel, options] {
+      runPendingDecode(pending, path, page, bitsPerPixel, options);
+    });
     const int wanted = std::min(screenRows + 16, info.height);
     pending->rows.waitFor(wanted);
     if (pending->rows.rows() < wanted) {
@@ -312,7 +309,6 @@ void RasterView::load(const QString &path, int bitsPerPixel, int page, int count
     Q_ASSERT(generation_ == generation);
     pending_ = pending;
     pendingGeneration_ = generation_;
-    if (early) notifyWhenDone(pending, buildToken_, generation);
     if (autoSetRects_) {
       const QRectF whole(0, 0, bitmapWidth(), bitmapHeight());
       src_ = whole;
@@ -323,7 +319,7 @@ void RasterView::load(const QString &path, int bitsPerPixel, int page, int count
     return;
   }
   if (early) {
-    // Small enough to come whole: the page as the early decode gives it, or its error.
+    // The page as the early decode gives it, or its error.
     std::unique_lock lock(early->mutex);
     early->cv.wait(lock, [&] { return early->done; });
     QImage whole = wholeOrThrow(std::exchange(early->image, QImage()), early->error, path);
@@ -411,7 +407,7 @@ void RasterView::runPendingDecode(const std::shared_ptr<PendingDecode> &pending,
   }
   pending->rows.finish();
   pending->cv.notify_all();
-  // A decode started early that no view has taken over yet is found finished when one does.
+  // A decode started early is taken over whole by a view that waits for it.
   if (generation < 0) return;
   handOff();
   QMetaObject::invokeMethod(
@@ -422,24 +418,6 @@ void RasterView::runPendingDecode(const std::shared_ptr<PendingDecode> &pending,
       },
       Qt::QueuedConnection);
   handOff();  // the queued call itself (Qt posts it before any handler can run it)
-}
-
-void RasterView::notifyWhenDone(const std::shared_ptr<PendingDecode> &pending, const std::weak_ptr<BuildToken> &token,
-                                int generation) {
-  {
-    std::lock_guard lock(pending->mutex);
-    if (!pending->done) {
-      pending->owner = token;
-      pending->ownerGeneration = generation;
-      return;
-    }
-  }
-  QMetaObject::invokeMethod(
-      qApp,
-      [token, generation] {
-        if (const auto alive = token.lock()) alive->view->pendingDecodeArrived(generation);
-      },
-      Qt::QueuedConnection);
 }
 
 // ---- The decode started before the window ---------------------------------------------------------
@@ -504,7 +482,11 @@ void RasterView::startEarlyDecode(const QString &path, std::function<raster::Dis
         if (decodeSize != QSize(info.width, info.height)) options.maxSize = decodeSize;
       }
     }
-    const bool start = info.ok() && !info.isVector && !*pending->cancel;
+    // A large page is left to the view: its first rows come fast from the view's own rows-first
+    // decode, while decoding the whole page meanwhile (and faulting in its buffer) would slow the
+    // window's start more than it gains.
+    const bool start = info.ok() && !info.isVector && int64_t(info.width) * info.height < kTopRowsFirstPixels &&
+                       !*pending->cancel;
     {
       std::lock_guard lock(slot.mutex);
       if (slot.pending == pending) {

@@ -260,11 +260,11 @@ class RasterView : public QWidget {
   // Starts decoding page 1 of `path` on a worker before any view exists: the program does this at
   // the top of main for the file named on its command line, so the picture is decoded while Qt
   // starts and the window is built. `display` gives the display options the view will load with
-  // (called on the worker). Only JPEG, PNG and TIFF files are started (their decoders need nothing
-  // of Qt's start-up); anything else is left to the view. The first load of a view takes the decode
-  // over when it asks for the same page with the same options (a large page then shows its first
-  // rows as soon as they are done, as a load of its own would), and drops it otherwise: the page is
-  // decoded once either way.
+  // (called on the worker). Only JPEG, PNG and TIFF pages below the size shown rows first are
+  // started (their decoders need nothing of Qt's start-up; a large page's first rows come fast from
+  // the view's own decode, and decoding all of it meanwhile would slow the window's start); anything
+  // else is left to the view. The first load of a view takes the decode over when it asks for the
+  // same page with the same options, and drops it otherwise: the page is decoded once either way.
   static void startEarlyDecode(const QString &path, std::function<raster::DisplayOptions()> display);
   // Drops a decode started early that no view took (the named file is not opened after all).
   static void dropEarlyDecode();
@@ -336,18 +336,14 @@ class RasterView : public QWidget {
     raster::RowProgress rows;  // the page's buffer and the rows decoded so far
     QSize shownSize;           // the page as shown (turned by its orientation)
     int orientation = 1;       // how the stored rows are turned for display
-    // The view told when the decode ends (pendingDecodeArrived with this generation); none while
-    // a decode started early has not been taken over.
+    // The view told when the decode ends (pendingDecodeArrived with this generation); none for a
+    // decode started early, whose view waits for it.
     std::weak_ptr<BuildToken> owner;
     int ownerGeneration = -1;
   };
   // Runs a page decode into `pending` (on a worker) and tells its owner when it ends.
   static void runPendingDecode(const std::shared_ptr<PendingDecode> &pending, const QString &path, int page,
                                int bitsPerPixel, raster::LoadOptions options);
-  // Makes `token`'s view (shown with `generation`) the one told when `pending` ends; told at once
-  // when it has already ended.
-  static void notifyWhenDone(const std::shared_ptr<PendingDecode> &pending, const std::weak_ptr<BuildToken> &token,
-                             int generation);
   // The decode started early for this page and these options, or null (a decode started early for
   // anything else is dropped).
   static std::shared_ptr<PendingDecode> takeEarlyDecode(const QString &path, int page, int bitsPerPixel,

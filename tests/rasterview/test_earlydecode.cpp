@@ -1,5 +1,6 @@
 // The file named on the command line is decoded before the window exists: the view that opens it
 // takes that decode over (one decode per picture) and shows what its own load would have shown.
+// A page shown rows first is left to the view.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -68,7 +69,7 @@ TEST(EarlyDecode, TheViewTakesItOverAndShowsWhatItsOwnLoadWould) {
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.resize(file.size() * 6 / 10));
   }
-  // Large enough to open rows first.
+  // Large enough to open rows first: left to the view's own decode, still one decode.
   const QString largeJpeg = save(dir, "large.jpg", pattern(3000, 3000), raster::SaveFormat::Jpeg);
   const QString largePng = save(dir, "large.png", pattern(3000, 3000), raster::SaveFormat::Png);
   for (const QString &path : {small, cut, largeJpeg, largePng}) {
