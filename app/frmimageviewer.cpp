@@ -46,8 +46,6 @@
 #include "statusbar/ctrstatusbar.h"
 #include "platform/runtime/filenames.h"
 
-Q_LOGGING_CATEGORY(lcTiming, "ombrix.timing", QtWarningMsg)
-
 namespace ombrix {
 
 using bands::Band;
@@ -136,6 +134,7 @@ void frmImageViewer::Load() {
       GetFileLists(list);
     } else {
       gblnStartedWithFile = false;
+      RasterView::dropEarlyDecode();  // the named file is not opened
       tmrCmdErr.setInterval(50);
       tmrCmdErr.start();
       hide();
@@ -143,10 +142,12 @@ void frmImageViewer::Load() {
   }
   if (windowStateCode(this) == 0) move(twipsToPixelsX(40000), twipsToPixelsY(40000));
   Initialise();
+  timingMark("viewer initialised");
   if (gblnStartedWithFile) {
     for (const char *t : {"toolPreviouseAtToolbar", "toolNextAtToolbar", "toolAutoShow"})
       step([&] { toolOf(kToolbar, t)->setEnabled(false); });
-    Wait(10);
+    // A window not yet shown has nothing on the screen to wait for.
+    if (isVisible()) Wait(10);
     FileOpenSelected(1);
     if (readOption(QStringLiteral("StepThroughFolderOfOpenedFile"))) StepThroughFolderOfOpenedFile();
   }
@@ -533,11 +534,17 @@ void frmImageViewer::openItemPage() {
 
 void frmImageViewer::FileOpenSelected(int32_t lngItemSelected) {
   mlngItemSelected = lngItemSelected;
+  mblnFirstShowOpen = false;
   if (!isVisible()) {
+    // Shown where it is (off the screen when nothing placed it yet); the first snap brings it on.
+    const QScreen *screen = QApplication::primaryScreen();
+    mblnFirstShowOpen =
+        windowStateCode(this) == 0 && screen && !screen->virtualGeometry().intersects(frameGeometry());
     show();
     // Lay the bands out once so the toolbar's span is known before the first snap.
     QCoreApplication::processEvents();
     step([&] { ComputeMinWindowSize(); });
+    timingMark("viewer shown");
   }
   const auto record = currentRecord();
   if (!record) return;
@@ -660,13 +667,17 @@ void frmImageViewer::onBeforeFileOpen(bool &ok, float &width, float &height) {
     }
   };
   if (state == 0) {
+    // The waits let the user see the bars go and come back around the snap; a window still off
+    // the screen shows nothing of it, and its first picture comes sooner without them.
+    const bool onScreen = !mblnFirstShowOpen;
+    mblnFirstShowOpen = false;
     step([&] { picToolbar_->hide(); });
     if (mblnStatusbarVisible) step([&] { sb_->hide(); });
     step([&] { pb1_->hide(); });
     step([&] { pb1_->BitmapClear(); });
-    Wait(20);
+    if (onScreen) Wait(20);
     step([&] { SnapWindowToImage(width, height); });
-    Wait(20);
+    if (onScreen) Wait(20);
     step([&] { picToolbar_->show(); });
     step([&] { ab1_->recalcLayout(); });
     step([&] { picToolbar_->update(); });
@@ -677,7 +688,8 @@ void frmImageViewer::onBeforeFileOpen(bool &ok, float &width, float &height) {
     QCoreApplication::processEvents();
     ArrangeViewer();
     step([&] { pb1_->show(); });
-    Wait(20);
+    if (onScreen) Wait(20);
+    timingMark("decode start");
     QElapsedTimer decode;
     decode.start();
     openAction();

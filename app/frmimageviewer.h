@@ -212,6 +212,9 @@ class frmImageViewer : public QMainWindow {
   QRectF mSnapRect;       // the outer rectangle the last snap asked for, twips
   QSize mSnapFrame;       // the frame's extra size (pixels) that snap was computed with
   bool mblnApplyingSnap = false;
+  // The open under way is the one that first shows the window, still off the screen: its steps
+  // have nothing on the screen to wait for.
+  bool mblnFirstShowOpen = false;
   int mintSnapCorrections = 0;  // re-applications left while a window manager places the window
   QTimer tmrFrameWatch;         // looks at the frame for a while after the window is shown
   QElapsedTimer mFrameWatch;    // since the window was shown

@@ -9,8 +9,10 @@
 
 #include "app/installdir.h"
 #include "app/mdlmain.h"
+#include "platform/rasterview/rasterview.h"
 #include "platform/runtime/filenames.h"
 #include "platform/runtime/shutdown.h"
+#include "thumbs/filejob.h"
 
 namespace {
 
@@ -25,9 +27,7 @@ const char *kUsage =
 
 // Asks the kernel to start reading the named file now, while the libraries load and the window is
 // built, so that a file not yet in the page cache is there when the decode starts.
-void readAheadCommandFile(const QStringList &args) {
-  const QString file = ombrix::parseCommandLine(args.join(QLatin1Char(' '))).file;
-  if (file.isEmpty()) return;
+void readAheadCommandFile(const QString &file) {
   // Non-blocking, so that naming a FIFO does not stop the start here.
   const int fd = ::open(ombrix::encodeFileName(file).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return;  // the viewer reports a file it cannot open
@@ -54,11 +54,18 @@ int main(int argc, char **argv) {
     out << "\nhelp file: " << help << (QFileInfo(help).isFile() ? "" : " (not found)") << "\n";
     return 0;
   }
-  readAheadCommandFile(args);
+  const QString commandFile = ombrix::parseCommandLine(args.join(QLatin1Char(' '))).file;
+  if (!commandFile.isEmpty()) {
+    readAheadCommandFile(commandFile);
+    // The picture is decoded on a worker while Qt starts and the window is built; the viewer takes
+    // the decode over when it opens the file.
+    ombrix::RasterView::startEarlyDecode(commandFile, ombrix::thumbs::displayOptionsBySetting);
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Ombrix"));
   QApplication::setApplicationVersion(QStringLiteral(OMBRIX_VERSION));
   QApplication::setQuitOnLastWindowClosed(false);
+  ombrix::timingMark("application ready");
   ombrix::setQuitOnProgramClosed(true);
   ombrix::Main(args);
   const int code = app.exec();

@@ -35,6 +35,12 @@ const QElapsedTimer &processClock() {
   return clock;
 }
 
+Q_LOGGING_CATEGORY(lcTiming, "ombrix.timing", QtWarningMsg)
+
+void timingMark(const char *what) {
+  if (lcTiming().isInfoEnabled()) qCInfo(lcTiming).nospace() << what << "; since start " << processClock().elapsed() << " ms";
+}
+
 void programClosed() {
   if (gQuitOnProgramClosed) QCoreApplication::exit(0);
 }
@@ -90,6 +96,7 @@ frmThumbExplorer &ThumbExplorer() {
 frmImageViewer &ImageViewer() {
   if (!gViewer) {
     gViewer = new frmImageViewer();
+    timingMark("viewer constructed");
     gViewer->Load();
   }
   return *gViewer;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -54,6 +55,10 @@ void setQuitOnProgramClosed(bool enabled);
 
 // Time since the program started (for the timing log "ombrix.timing").
 const QElapsedTimer &processClock();
+// The timing log: start-up phases, decode and step times (info level, off by default).
+Q_DECLARE_LOGGING_CATEGORY(lcTiming)
+// Logs "<what>; since start N ms" to the timing log when it is on.
+void timingMark(const char *what);
 
 // Waits between visual steps: processes pending events for at most the given time.
 void Wait(int milliseconds);

@@ -1,11 +1,14 @@
 #include "platform/bands/bandcontrol.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QIconEngine>
+#include <QPainter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,13 +17,16 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QSaveFile>
 #include <QSignalBlocker>
+#include <QStyleOption>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 #include <functional>
+#include <optional>
 
 #include "platform/win/metrics.h"
 
@@ -62,10 +68,90 @@ QRect toTwips(const QRect &pixels) {
                qRound(pixels.height() * ty));
 }
 
+// A tool's icon: the desktop theme's icon of that name, else the bundled one. Which one, and its
+// pixels, are looked up when the icon is first drawn or measured, so building a window's menus
+// and toolbars reads no icon file and only the tools on screen ever look theirs up.
+class ToolIconEngine final : public QIconEngine {
+ public:
+  explicit ToolIconEngine(const QString &name) : name_(name) {}
+  void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override {
+    icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+    return icon().actualSize(size, mode, state);
+  }
+  QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+    return icon().pixmap(size, mode, state);
+  }
+  // `size` is in device pixels here.
+  QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+    return icon().pixmap(scale > 0 ? size / scale : size, scale, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return icon().availableSizes(mode, state);
+  }
+  QString iconName() override { return name_; }
+  QString key() const override { return QStringLiteral("ombrix-tool"); }
+  bool isNull() override {
+    // A bundled icon is there whatever the theme holds; only a name without one needs the theme.
+    return !QFile::exists(QStringLiteral(":/ombrix/bands/png/%1-%2.png").arg(name_).arg(kBundledIconSizes[0])) &&
+           icon().isNull();
+  }
+  QIconEngine *clone() const override { return new ToolIconEngine(*this); }
+
+ private:
+  const QIcon &icon() {
+    if (!resolved_) resolved_ = QIcon::fromTheme(name_, bundledIcon(name_));
+    return *resolved_;
+  }
+  QString name_;
+  std::optional<QIcon> resolved_;
+};
+
 QIcon toolIcon(const QString &name) {
   if (name.isEmpty()) return {};
   ensureBundledIcons();
-  return QIcon::fromTheme(name, QIcon(QStringLiteral(":/ombrix/bands/icons/%1.svg").arg(name)));
+  return QIcon(new ToolIconEngine(name));
+}
+
+// Qt's own styles (Fusion, Windows) give the toolbar's extension arrow from PNG resources read
+// through a reader that first loads every image plugin there is (Qt Svg, MNG, WebP ...) to find
+// their format: several milliseconds of every start, spent when the first toolbar is made. This
+// proxy gives the same arrows from the same files, read as PNG outright; everything else is the
+// style's own.
+class BandStyle final : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  QIcon standardIcon(StandardPixmap which, const QStyleOption *option, const QWidget *widget) const override {
+    const bool rtl = (option ? option->direction : QGuiApplication::layoutDirection()) == Qt::RightToLeft;
+    QStringList names;
+    if (which == SP_ToolBarHorizontalExtensionButton)
+      for (const char *size : {"8", "16", "32"})
+        names << (rtl ? QStringLiteral("toolbar-ext-h-rtl-") : QStringLiteral("toolbar-ext-h-")) + QLatin1String(size);
+    else if (which == SP_ToolBarVerticalExtensionButton)
+      names = {QStringLiteral("toolbar-ext-v-5"), QStringLiteral("toolbar-ext-v-10"), QStringLiteral("toolbar-ext-v-20")};
+    QIcon icon;
+    for (const QString &name : names) {
+      const QPixmap pixmap = readBundledPng(QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1.png").arg(name));
+      if (!pixmap.isNull()) icon.addPixmap(pixmap);
+    }
+    return icon.isNull() ? QProxyStyle::standardIcon(which, option, widget) : icon;
+  }
+};
+
+// Puts BandStyle around the application's style when that is one of Qt's own (other styles draw
+// their own arrows), once, before the first toolbar is made.
+void installBandStyle() {
+  static bool done = false;
+  if (done || !qobject_cast<QApplication *>(QCoreApplication::instance())) return;
+  done = true;
+  const QStyle *current = QApplication::style();
+  if (!current) return;
+  const QString key = current->name();
+  if (key.compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0 &&
+      key.compare(QLatin1String("windows"), Qt::CaseInsensitive) != 0)
+    return;
+  QApplication::setStyle(new BandStyle(key));
 }
 
 // A combo box that tells when the user opens its list.
@@ -456,6 +542,7 @@ BandControl::BandControl(QWidget *parent) : QWidget(parent), layout_(new QVBoxLa
   layout_->setSpacing(0);
   layout_->addStretch(1);
   ensureBundledIcons();
+  installBandStyle();
 }
 
 BandControl::~BandControl() = default;

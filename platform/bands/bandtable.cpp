@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QHash>
+#include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QSet>
 #include <functional>
@@ -139,9 +142,28 @@ void validateTable(const BandTable &table) {
 QStringList bundledIconNames() {
   ensureBundledIcons();
   QStringList names;
-  const QStringList files = QDir(QStringLiteral(":/ombrix/bands/icons")).entryList({QStringLiteral("*.svg")});
-  for (const QString &f : files) names << f.chopped(4);
+  const QString suffix = QStringLiteral("-%1.png").arg(kBundledIconSizes[0]);
+  const QStringList files = QDir(QStringLiteral(":/ombrix/bands/png")).entryList({QLatin1Char('*') + suffix});
+  for (const QString &f : files) names << f.chopped(suffix.size());
   return names;
+}
+
+QPixmap readBundledPng(const QString &path) {
+  // Read as PNG outright: a reader left to find the format of a resource file first loads every
+  // image plugin there is (Qt Svg among them) to ask each.
+  QImageReader reader(path, "png");
+  reader.setAutoDetectImageFormat(false);
+  return QPixmap::fromImage(reader.read());
+}
+
+QIcon bundledIcon(const QString &name) {
+  ensureBundledIcons();
+  QIcon icon;
+  for (const int size : kBundledIconSizes) {
+    const QPixmap pixmap = readBundledPng(QStringLiteral(":/ombrix/bands/png/%1-%2.png").arg(name).arg(size));
+    if (!pixmap.isNull()) icon.addPixmap(pixmap);
+  }
+  return icon;
 }
 
 }  // namespace ombrix::bands

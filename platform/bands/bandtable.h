@@ -6,6 +6,7 @@
 // that every name resolves before anything is built.
 #pragma once
 
+#include <QIcon>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -116,6 +117,13 @@ void validateTable(const BandTable &table);
 
 // Names of the icons the program bundles (the fallback of the desktop theme).
 QStringList bundledIconNames();
+// The sizes the bundled icons are rendered at when the program is built (other sizes are scaled
+// from the nearest); platform/bands/CMakeLists.txt renders the same list.
+inline constexpr int kBundledIconSizes[] = {16, 24, 32, 48};
+// A bundled icon, from its PNG renderings (null when no icon has that name).
+QIcon bundledIcon(const QString &name);
+// A PNG file of the program's resources, read without asking Qt's image plugins.
+QPixmap readBundledPng(const QString &path);
 // Registers the bundled icons (once; the band control does it before building).
 void ensureBundledIcons();
 

@@ -1,7 +1,8 @@
-// SVG: the natural size from the document; rasterised with Qt Svg at the size the vector settings
-// ask for.
-#include <QPainter>
-#include <QSvgRenderer>
+// SVG: the natural size from the document; rasterised at the size the vector settings ask for.
+// Both go through Qt's SVG image plugin, so Qt Svg is loaded only when an SVG file is read, not
+// with every program that links the engine.
+#include <QBuffer>
+#include <QImageReader>
 
 #include "platform/raster/readerkit.h"
 
@@ -17,10 +18,15 @@ bool svgSniff(const uint8_t *d, size_t n) {
 }
 
 void svgInfo(const Source &s, int, FileInfo &info) {
-  QSvgRenderer renderer(s.bytes());
-  if (!renderer.isValid()) corrupt(s, "SVG cannot be parsed");
-  QSize size = renderer.defaultSize();
-  if (size.isEmpty()) size = renderer.viewBox().size();
+  QByteArray bytes = s.bytes();
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, "svg");
+  reader.setAutoDetectImageFormat(false);
+  // The document's width and height, else its view box; invalid when it cannot be parsed (or
+  // Qt's SVG plugin is missing).
+  QSize size = reader.size();
+  if (!size.isValid()) corrupt(s, "SVG cannot be parsed");
   if (size.isEmpty()) size = QSize(512, 512);
   info.width = size.width();
   info.height = size.height();
@@ -32,15 +38,25 @@ void svgInfo(const Source &s, int, FileInfo &info) {
 }
 
 QImage svgDecode(const Source &s, int, const FileInfo &info, const DecodeHints &hints) {
-  QSvgRenderer renderer(s.bytes());
-  if (!renderer.isValid()) corrupt(s, "SVG cannot be parsed");
+  QByteArray bytes = s.bytes();
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, "svg");
+  reader.setAutoDetectImageFormat(false);
+  const QSize natural = reader.size();
+  if (!natural.isValid()) corrupt(s, "SVG cannot be parsed");
   const QSize size = vectorTarget(QSize(info.width, info.height), hints);
-  QImage image = allocImage(size.width(), size.height(), QImage::Format_ARGB32_Premultiplied, s.name());
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  renderer.render(&painter);
-  painter.end();
-  return image;
+  checkDimensions(size.width(), size.height(), s.name());
+  QImage image;
+  if (natural.isEmpty()) {
+    // Nothing to scale from: the page stays transparent, as a document without a size draws.
+    image = allocImage(size.width(), size.height(), QImage::Format_ARGB32_Premultiplied, s.name());
+    image.fill(Qt::transparent);
+    return image;
+  }
+  reader.setScaledSize(size);
+  if (!reader.read(&image)) corrupt(s, "SVG cannot be drawn");
+  return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 }  // namespace

@@ -61,6 +61,9 @@ QImage qtDecode(const Source &s, const char *format, int page, const DecodeHints
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, format);
+  // The format is known from the content already: without this, Qt would first load every image
+  // plugin (Qt Svg among them) and ask each whether it reads the data.
+  reader.setAutoDetectImageFormat(false);
   reader.setAutoTransform(false);
   applyQtAllocationLimit();
   if (scaledDecode && hints.maxSize.isValid() && !hints.maxSize.isEmpty() && natural.isValid() &&

@@ -2,12 +2,18 @@
 
 #include "platform/rasterview/pageprefetch.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
+#include <QFileInfo>
 #include <QThreadPool>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -22,6 +28,7 @@
 #include <utility>
 
 #include "platform/rasterview/painterdc.h"
+#include "platform/runtime/filenames.h"
 #include "platform/runtime/handoff.h"
 #include "platform/runtime/shutdown.h"
 #include "platform/win/metrics.h"
@@ -204,6 +211,17 @@ Background &background() {
 }
 }  // namespace
 
+namespace {
+// The page a finished decode gave, or its error as from any load.
+QImage wholeOrThrow(QImage whole, const std::exception_ptr &error, const QString &path) {
+  if (!whole.isNull()) return whole;
+  if (error) std::rethrow_exception(error);
+  throw ComponentError(raster::kRasterErrorBase + int(raster::Result::Corrupt),
+                       QString::fromLatin1(raster::kRasterErrorSource),
+                       QStringLiteral("%1: the image cannot be decoded").arg(path));
+}
+}  // namespace
+
 QSize displayDecodeSize(const raster::FileInfo &info) {
   const QSize full(info.width, info.height);
   if (!info.ok() || info.isVector) return full;
@@ -254,57 +272,27 @@ void RasterView::load(const QString &path, int bitsPerPixel, int page, int count
   // hand-over to a worker).
   const bool rowsFormat = info.formatName == QLatin1String("jpeg") || info.formatName == QLatin1String("png") ||
                           info.formatName == QLatin1String("tiff");
+  // A decode started before the window was built (the file named on the command line).
+  const std::shared_ptr<PendingDecode> early = takeEarlyDecode(path, page, bitsPerPixel, options);
   if (info.result == 0 && rowsFormat && rowsInView && int64_t(info.width) * info.height >= kTopRowsFirstPixels &&
       info.height > 2 * screenRows) {
     // One decode on a worker, into one buffer: the view shows its rows as soon as a screenful is
     // done and paints the finished rows as they come, until the whole page replaces them.
+    // (A page this large is never decoded early.)
     auto pending = std::make_shared<PendingDecode>();
-    Background &b = background();
-    pending->cancel = b.newCancelFlag();
+    pending->cancel = background().newCancelFlag();
     pending->orientation = orientation;
-    const std::weak_ptr<BuildToken> token = buildToken_;
-    raster::LoadOptions rest = options;
-    rest.cancel = pending->cancel.get();
-    rest.rows = &pending->rows;
     // A screenful and a little more: what the view waits for before it shows the page.
     const int wanted = std::min(screenRows + 16, info.height);
     // A file of several scans puts a coarse picture of these rows on screen from its first scans.
+    raster::LoadOptions rest = options;
     rest.firstPassRows = wanted;
     // The generation the page is shown with (newBitmap-like steps below advance it once).
     const int generation = generation_ + 1;
-    startTask(b.decodes, [pending, path, page, bitsPerPixel, rest, generation, token] {
-      QImage whole;
-      std::exception_ptr error;
-      try {
-        whole = raster::loadPage(path, page, bitsPerPixel, rest);
-      } catch (...) {
-        error = std::current_exception();  // cancelled, or a damaged page
-      }
-      {
-        Background &b = background();
-        std::lock_guard lock(b.mutex);
-        if (*pending->cancel)
-          ++(whole.isNull() ? b.stats.cancelled : b.stats.staleCompleted);
-        else if (!whole.isNull())
-          ++b.stats.completed;
-      }
-      {
-        std::lock_guard lock(pending->mutex);
-        pending->image = std::move(whole);
-        pending->error = error;
-        pending->done = true;
-      }
-      pending->rows.finish();
-      pending->cv.notify_all();
-      handOff();
-      QMetaObject::invokeMethod(
-          qApp,
-          [token, generation] {
-            takeOver();
-            if (const auto alive = token.lock()) alive->view->pendingDecodeArrived(generation);
-          },
-          Qt::QueuedConnection);
-      handOff();  // the queued call itself (Qt posts it before any handler can run it)
+    pending->owner = buildToken_;
+    pending->ownerGeneration = generation;
+    startTask(background().decodes, [pending, path, page, bitsPerPixel, rest] {
+      runPendingDecode(pending, path, page, bitsPerPixel, rest);
     });
     pending->rows.waitFor(wanted);
     if (pending->rows.rows() < wanted) {
@@ -312,15 +300,8 @@ void RasterView::load(const QString &path, int bitsPerPixel, int page, int count
       if (pending->done) {
         // Over before a screenful was shown (a file of several scans gives its rows at the end, a
         // damaged one fails): the page comes whole, or its error as from any load.
-        QImage whole = std::move(pending->image);
-        const std::exception_ptr error = pending->error;
+        QImage whole = wholeOrThrow(std::move(pending->image), pending->error, path);
         lock.unlock();
-        if (whole.isNull()) {
-          if (error) std::rethrow_exception(error);
-          throw ComponentError(raster::kRasterErrorBase + int(raster::Result::Corrupt),
-                               QString::fromLatin1(raster::kRasterErrorSource),
-                               QStringLiteral("%1: the image cannot be decoded").arg(path));
-        }
         pending->rows.markDamage(whole);
         newBitmap(whole);
         return;
@@ -345,6 +326,16 @@ void RasterView::load(const QString &path, int bitsPerPixel, int page, int count
       clip_ = whole;
     }
     changed();
+    return;
+  }
+  if (early) {
+    // The page as the early decode gives it, or its error.
+    std::unique_lock lock(early->mutex);
+    early->cv.wait(lock, [&] { return early->done; });
+    QImage whole = wholeOrThrow(std::exchange(early->image, QImage()), early->error, path);
+    lock.unlock();
+    early->rows.markDamage(whole);
+    newBitmap(whole);
     return;
   }
   newBitmap(raster::loadPage(path, page, bitsPerPixel, options));
@@ -393,6 +384,165 @@ void RasterView::completePendingDecode() {
 
 void RasterView::pendingDecodeArrived(int generation) {
   if (pending_ && generation == pendingGeneration_ && generation == generation_) completePendingDecode();
+}
+
+void RasterView::runPendingDecode(const std::shared_ptr<PendingDecode> &pending, const QString &path, int page,
+                                  int bitsPerPixel, raster::LoadOptions options) {
+  options.cancel = pending->cancel.get();
+  options.rows = &pending->rows;
+  QImage whole;
+  std::exception_ptr error;
+  try {
+    whole = raster::loadPage(path, page, bitsPerPixel, options);
+  } catch (...) {
+    error = std::current_exception();  // cancelled, or a damaged page
+  }
+  {
+    Background &b = background();
+    std::lock_guard lock(b.mutex);
+    if (*pending->cancel)
+      ++(whole.isNull() ? b.stats.cancelled : b.stats.staleCompleted);
+    else if (!whole.isNull())
+      ++b.stats.completed;
+  }
+  std::weak_ptr<BuildToken> token;
+  int generation = -1;
+  {
+    std::lock_guard lock(pending->mutex);
+    pending->image = std::move(whole);
+    pending->error = error;
+    pending->done = true;
+    token = pending->owner;
+    generation = pending->ownerGeneration;
+  }
+  pending->rows.finish();
+  pending->cv.notify_all();
+  // A decode started early is taken over whole by a view that waits for it.
+  if (generation < 0) return;
+  handOff();
+  QMetaObject::invokeMethod(
+      qApp,
+      [token, generation] {
+        takeOver();
+        if (const auto alive = token.lock()) alive->view->pendingDecodeArrived(generation);
+      },
+      Qt::QueuedConnection);
+  handOff();  // the queued call itself (Qt posts it before any handler can run it)
+}
+
+// ---- The decode started before the window ---------------------------------------------------------
+
+namespace {
+struct EarlyDecodeSlot {
+  std::mutex mutex;
+  std::condition_variable known;
+  QString path;             // absolute
+  bool keyKnown = false;    // the worker has read the page's information and options
+  bool started = false;     // ... and started its decode (false: the file is left to the view)
+  int bitsPerPixel = 0;
+  raster::LoadOptions options;
+  std::shared_ptr<void> pending;  // RasterView::PendingDecode
+};
+
+EarlyDecodeSlot &earlySlot() {
+  static EarlyDecodeSlot slot;
+  return slot;
+}
+
+QString absoluteName(const QString &path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+
+// JPEG, PNG and TIFF by their first bytes: their readers are the engine's own (libjpeg, libpng,
+// libtiff), which need no Qt plugin and no application object.
+bool earlyFormat(const QString &path) {
+  // Non-blocking and regular files only: a FIFO named on the command line must not hold the worker.
+  const int fd = ::open(encodeFileName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st {};
+  char bytes[8] = {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  const ssize_t got = regular ? ::read(fd, bytes, sizeof bytes) : -1;
+  ::close(fd);
+  if (got <= 0) return false;
+  const QByteArray head(bytes, qsizetype(got));
+  const auto starts = [&](const char *magic, qsizetype size) { return head.startsWith(QByteArrayView(magic, size)); };
+  return starts("\xFF\xD8\xFF", 3) || starts("\x89PNG\r\n\x1A\n", 8) || starts("II*\0", 4) || starts("MM\0*", 4);
+}
+}  // namespace
+
+void RasterView::startEarlyDecode(const QString &path, std::function<raster::DisplayOptions()> display) {
+  EarlyDecodeSlot &slot = earlySlot();
+  auto pending = std::make_shared<PendingDecode>();
+  pending->cancel = background().newCancelFlag();
+  {
+    std::lock_guard lock(slot.mutex);
+    if (slot.pending) return;  // one per program
+    slot.path = absoluteName(path);
+    slot.keyKnown = slot.started = false;
+    slot.pending = pending;
+  }
+  startTask(background().decodes, [pending, path, display = std::move(display)] {
+    EarlyDecodeSlot &slot = earlySlot();
+    raster::FileInfo info;
+    raster::LoadOptions options;
+    if (!*pending->cancel && earlyFormat(path)) {
+      info = raster::fileInfo(path, 1);
+      if (info.ok() && !info.isVector) {
+        options.display = display();
+        const QSize decodeSize = displayDecodeSize(info);
+        if (decodeSize != QSize(info.width, info.height)) options.maxSize = decodeSize;
+      }
+    }
+    // A large page is left to the view: its first rows come fast from the view's own rows-first
+    // decode, while decoding the whole page meanwhile (and faulting in its buffer) would slow the
+    // window's start more than it gains.
+    const bool start = info.ok() && !info.isVector && int64_t(info.width) * info.height < kTopRowsFirstPixels &&
+                       !*pending->cancel;
+    {
+      std::lock_guard lock(slot.mutex);
+      if (slot.pending == pending) {
+        slot.keyKnown = true;
+        slot.started = start;
+        slot.bitsPerPixel = info.bitsPerPixel;
+        slot.options = options;
+      }
+    }
+    slot.known.notify_all();
+    if (start) runPendingDecode(pending, path, 1, info.bitsPerPixel, options);
+  });
+}
+
+void RasterView::dropEarlyDecode() {
+  EarlyDecodeSlot &slot = earlySlot();
+  std::shared_ptr<PendingDecode> pending;
+  {
+    std::lock_guard lock(slot.mutex);
+    pending = std::static_pointer_cast<PendingDecode>(std::exchange(slot.pending, nullptr));
+  }
+  slot.known.notify_all();
+  if (pending) *pending->cancel = true;
+}
+
+std::shared_ptr<RasterView::PendingDecode> RasterView::takeEarlyDecode(const QString &path, int page, int bitsPerPixel,
+                                                                      const raster::LoadOptions &options) {
+  EarlyDecodeSlot &slot = earlySlot();
+  std::shared_ptr<PendingDecode> pending;
+  bool match = false;
+  {
+    std::unique_lock lock(slot.mutex);
+    if (!slot.pending) return nullptr;
+    // The page's information and options are read first thing on the worker: a moment at most.
+    slot.known.wait(lock, [&] { return slot.keyKnown || !slot.pending; });
+    pending = std::static_pointer_cast<PendingDecode>(std::exchange(slot.pending, nullptr));
+    match = pending && slot.started && page == 1 && bitsPerPixel == slot.bitsPerPixel &&
+            options.display == slot.options.display && options.maxSize == slot.options.maxSize &&
+            absoluteName(path) == slot.path;
+  }
+  if (!pending) return nullptr;
+  if (!match) {
+    *pending->cancel = true;  // another page or other options: the view decodes its own
+    return nullptr;
+  }
+  return pending;
 }
 
 void RasterView::setPicture(const QImage &picture) { newBitmap(picture); }

@@ -37,9 +37,10 @@
 #include <QRectF>
 #include <QWidget>
 #include <atomic>
-#include <exception>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -259,6 +260,18 @@ class RasterView : public QWidget {
   };
   static DecodeStats decodeStats();
 
+  // Starts decoding page 1 of `path` on a worker before any view exists: the program does this at
+  // the top of main for the file named on its command line, so the picture is decoded while Qt
+  // starts and the window is built. `display` gives the display options the view will load with
+  // (called on the worker). Only JPEG, PNG and TIFF pages below the size shown rows first are
+  // started (their decoders need nothing of Qt's start-up; a large page's first rows come fast from
+  // the view's own decode, and decoding all of it meanwhile would slow the window's start); anything
+  // else is left to the view. The first load of a view takes the decode over when it asks for the
+  // same page with the same options, and drops it otherwise: the page is decoded once either way.
+  static void startEarlyDecode(const QString &path, std::function<raster::DisplayOptions()> display);
+  // Drops a decode started early that no view took (the named file is not opened after all).
+  static void dropEarlyDecode();
+
  Q_SIGNALS:
   void clicked();
   void doubleClicked();
@@ -331,7 +344,18 @@ class RasterView : public QWidget {
     raster::RowProgress rows;  // the page's buffer and the rows decoded so far
     QSize shownSize;           // the page as shown (turned by its orientation)
     int orientation = 1;       // how the stored rows are turned for display
+    // The view told when the decode ends (pendingDecodeArrived with this generation); none for a
+    // decode started early, whose view waits for it.
+    std::weak_ptr<BuildToken> owner;
+    int ownerGeneration = -1;
   };
+  // Runs a page decode into `pending` (on a worker) and tells its owner when it ends.
+  static void runPendingDecode(const std::shared_ptr<PendingDecode> &pending, const QString &path, int page,
+                               int bitsPerPixel, raster::LoadOptions options);
+  // The decode started early for this page and these options, or null (a decode started early for
+  // anything else is dropped).
+  static std::shared_ptr<PendingDecode> takeEarlyDecode(const QString &path, int page, int bitsPerPixel,
+                                                       const raster::LoadOptions &options);
   std::shared_ptr<PendingDecode> pending_;
   int pendingGeneration_ = -1;
   QBasicTimer rowsTimer_;  // while a page is decoded: repaints its rows as they land

@@ -65,7 +65,7 @@ TEST(BandTable, BundledIconsRender) {
   const QStringList names = bundledIconNames();
   ASSERT_GE(names.size(), 30);
   for (const QString &n : names) {
-    const QPixmap p = QIcon(":/ombrix/bands/icons/" + n + ".svg").pixmap(24, 24);
+    const QPixmap p = bundledIcon(n).pixmap(24, 24);
     ASSERT_FALSE(p.isNull()) << n.toStdString();
     // Something is drawn: not every pixel transparent.
     const QImage img = p.toImage();
@@ -96,6 +96,6 @@ TEST(BandIcons, ThemeIconsBeforeBundledOnes) {
   const QImage fromTheme = ab.tool("bandToolbar", "toolOpen")->action()->icon().pixmap(16, 16).toImage();
   EXPECT_EQ(fromTheme.pixelColor(8, 8), QColor(Qt::green));
   const QImage bundled = ab.tool("bandToolbar", "toolSave")->action()->icon().pixmap(16, 16).toImage();
-  const QImage expected = QIcon(":/ombrix/bands/icons/document-save-as.svg").pixmap(16, 16).toImage();
+  const QImage expected = QImage(":/ombrix/bands/png/document-save-as-16.png");
   EXPECT_EQ(bundled.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32));
 }
