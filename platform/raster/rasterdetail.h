@@ -102,6 +102,9 @@ struct DecodeHints {
   int topRows = 0;        // stop after this many rows where the format decodes top down (0 = all)
   const std::atomic<bool> *cancel = nullptr;  // LoadOptions::cancel
   RowProgress *rows = nullptr;                // LoadOptions::rows
+  // The depth the load converts the page to afterwards (0 = the file's own): a reader that can
+  // decode straight into that depth's format does, so the page is never held in two formats.
+  int bitsPerPixel = 0;
 };
 
 // Throws Result::Cancelled when the hints' cancel flag is set.
