@@ -4,7 +4,7 @@
 #
 #   bench/launch.sh [--rounds N] [--viewers "ombrix feh nsxiv"] [--pictures "jpeg24 png ..."]
 #                   (pictures: jpeg24 jpeg24p png12 fax jpeg100 tiff100, and jpegbomb pngbomb for peak memory)
-#                   [--settle MS] [--keep DIR]
+#                   [--settle MS] [--keep DIR] [--budget MB]
 #   bench/launch.sh --memory [--pictures "jpegbomb pngbomb jpeg100 ..."] [--bad DIR] [--keep DIR]
 #
 # For each picture, every viewer is started by the probe, which reports the first changed pixels at
@@ -35,6 +35,7 @@ pictures=""
 settle=800
 keep=""
 memory=0
+budget=256
 bad="$root/tests/data/bad"
 inner=0
 while (($#)); do
@@ -45,9 +46,10 @@ while (($#)); do
     --settle) settle="$2"; shift 2 ;;
     --keep) keep="$2"; shift 2 ;;
     --memory) memory=1; shift ;;
+    --budget) budget="$2"; shift 2 ;;
     --bad) bad="$(cd "$2" && pwd)"; shift 2 ;;
     --inner) inner=1; shift ;;
-    *) echo "usage: bench/launch.sh [--rounds N] [--viewers LIST] [--pictures LIST] [--settle MS] [--keep DIR] [--memory [--bad DIR]]" >&2
+    *) echo "usage: bench/launch.sh [--rounds N] [--viewers LIST] [--pictures LIST] [--settle MS] [--keep DIR] [--budget MB] [--memory [--bad DIR]]" >&2
        exit 2 ;;
   esac
 done
@@ -70,7 +72,7 @@ if ((inner == 0)); then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
   fi
   [[ -x "$root/build/app/ombrix" ]] || { echo "launch: build Ombrix first (scripts/build.sh)" >&2; exit 2; }
-  args=(--rounds "$rounds" --viewers "$viewers" --pictures "$pictures" --settle "$settle")
+  args=(--rounds "$rounds" --viewers "$viewers" --pictures "$pictures" --settle "$settle" --budget "$budget")
   [[ -n "$keep" ]] && args+=(--keep "$keep")
   ((memory)) && args+=(--memory --bad "$bad")
   exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "$0" --inner "${args[@]}"
@@ -174,6 +176,9 @@ step_option() {  # step_option 0|1
   "$root/build/app/ombrix-cli" reg set 'HKEY_LOCAL_MACHINE\Software\Zentrel\Ombrix 1\Option' \
     StepThroughFolderOfOpenedFile "$1" --type dword >/dev/null
 }
+# The memory Ombrix may hold for pictures decoded ahead (the step run's peak is set against it).
+"$root/build/app/ombrix-cli" reg set 'HKEY_LOCAL_MACHINE\Software\Zentrel\Ombrix 1\Option' \
+  PrefetchBudgetMB "$budget" --type dword >/dev/null
 
 viewer_cmd() {  # viewer_cmd VIEWER FILE... -> the command line
   local v="$1"; shift
@@ -284,10 +289,10 @@ for ((r = 0; r < rounds; r++)); do
 done
 load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
 
-python3 - "$results" "$pictures" "$viewers" "$load_before" "$load_after" "$(nproc)" "$rounds" <<'EOF'
+python3 - "$results" "$pictures" "$viewers" "$load_before" "$load_after" "$(nproc)" "$rounds" "$budget" <<'EOF'
 import statistics, sys
 from collections import defaultdict
-path, pictures, viewers, before, after, cpus, rounds = sys.argv[1:8]
+path, pictures, viewers, before, after, cpus, rounds, budget = sys.argv[1:9]
 vals = defaultdict(list)
 for line in open(path):
     f = line.split()
@@ -318,7 +323,11 @@ for p in pictures.split():
     bestcell = f"{best[0]} {fmt(best[1], med((p, best[0], 'peak')) or 0)}" if best else "—"
     print(f"| {names.get(p, p)} | {'—' if first is None else f'{first:.0f}'} | "
           f"{fmt(o, med((p, 'ombrix', 'peak')) or 0)} | {bestcell} | {ratio} | " + " | ".join(cells) + " |")
-print("\nStep (space → stable next picture, 6–24 MP photos), median ms over all steps (peak MB of the run):")
+print("\nStep (space → stable next picture, 6–24 MP photos), median ms over all steps (peak MB of the run);")
+peerpeaks = [med(("steps", v, "steppeak")) for v in peers if vals.get(("steps", v, "step"))]
+bestpeak = min(peerpeaks) if peerpeaks else None
+limit = f"{bestpeak + float(budget):.0f}" if bestpeak is not None else "—"
+print(f"Ombrix's prefetch budget {budget} MB: its peak is to stay within the best peer's peak + the budget = {limit} MB")
 print("| viewer | median ms | steps | peak MB |")
 print("|---|---|---|---|")
 for v in viewers:

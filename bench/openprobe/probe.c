@@ -6,7 +6,8 @@
  * pixels at the screen centre, starts the viewer and watches the block:
  *   first   the first change of the block after exec (the first pixels of the viewer's window);
  *   stable  the last change before the block stayed unchanged for SETTLE_MS (the finished picture);
- *   peak    the viewer's peak resident memory (VmHWM) once the picture is stable, in MB.
+ *   peak    the viewer's peak resident memory (VmHWM) once the picture is stable and the viewer idle
+ *           (its CPU time stood still for SETTLE_MS), in MB.
  * With -k, it then gives the viewer's window the keyboard focus and presses KEYSYM (default space)
  * STEPS times, each once the picture of the previous press is stable, and reports each press's
  * time to a stable changed picture ("step" lines), then the peak memory of the whole run.
@@ -235,11 +236,11 @@ int main(int argc, char **argv) {
   double first = -1, stable = -1;
   int rc = watch(dpy, root, cx, cy, pid, before, start, timeoutMs, settleMs, &first, &stable);
   if (rc == 0) {
+    /* The peak once the viewer is idle too: work it finishes after the picture stood still (the rest
+     * of a page shown from its top rows, copies made for display) counts. */
+    rc = settle(dpy, root, cx, cy, pid, timeoutMs, settleMs);
     printf("first %.1f\nstable %.1f\npeak %.1f\n", first, stable, peakKb(pid) / 1024.0);
-    if (memory) {
-      rc = settle(dpy, root, cx, cy, pid, timeoutMs, settleMs);
-      if (rc == 0) printMemory(pid, 0);
-    }
+    if (memory && rc == 0) printMemory(pid, 0);
     if (steps > 0 && rc == 0) {
       focusCentre(dpy, root, cx, cy);
       XTestFakeMotionEvent(dpy, screen, 0, 0, CurrentTime);
