@@ -10,7 +10,6 @@
 #include "app/installdir.h"
 #include "app/mdlmain.h"
 #include "platform/runtime/filenames.h"
-#include "platform/runtime/heapmemory.h"
 #include "platform/runtime/shutdown.h"
 
 namespace {
@@ -40,7 +39,6 @@ void readAheadCommandFile(const QStringList &args) {
 
 int main(int argc, char **argv) {
   ombrix::processClock();  // starts the clock of the timing log
-  ombrix::mapLargeBlocks();  // pictures' memory goes back to the system when they go
   QStringList args;
   for (int i = 1; i < argc; ++i) args << ombrix::decodeFileName(argv[i]);
   // Only a whole command line of one of these is an option; anything else names a file.

@@ -22,7 +22,6 @@
 
 #include "platform/rasterview/painterdc.h"
 #include "platform/runtime/handoff.h"
-#include "platform/runtime/heapmemory.h"
 #include "platform/runtime/shutdown.h"
 #include "platform/win/metrics.h"
 
@@ -159,12 +158,6 @@ namespace {
 // Pages of at least this many pixels are shown from their top rows first.
 constexpr int64_t kTopRowsFirstPixels = 8'000'000;
 
-// A large page leaves free memory in the heaps when it goes (its file's contents, the decoder's
-// and the painting's smaller blocks): it is given back to the system after such a page was dropped
-// and before the next one is decoded, so that neither the level after moving on nor the next large
-// page's peak carries it.
-bool isLargePage(const QImage &image) { return int64_t(image.width()) * image.height() >= kTopRowsFirstPixels; }
-
 // The views' background work (full-page decodes, reduced copies). Results go to the application
 // object's thread; the shutdown step cancels the decodes and joins the pool before that object
 // goes away.
@@ -258,7 +251,6 @@ void RasterView::load(const QString &path, int bitsPerPixel, int page, int count
   // hand-over to a worker).
   const bool rowsFormat = info.formatName == QLatin1String("jpeg") || info.formatName == QLatin1String("png") ||
                           info.formatName == QLatin1String("tiff");
-  if (info.result == 0 && int64_t(info.width) * info.height >= kTopRowsFirstPixels) returnFreeHeapMemory();
   if (info.result == 0 && rowsFormat && rowsInView && int64_t(info.width) * info.height >= kTopRowsFirstPixels &&
       info.height > 2 * screenRows) {
     // One decode on a worker, into one buffer: the view shows its rows as soon as a screenful is
@@ -403,9 +395,7 @@ void RasterView::bitmapChanged() {
 
 void RasterView::newBitmap(const QImage &image) {
   cancelPendingDecode();
-  const bool droppedLarge = isLargePage(pyramid_.image());
   pyramid_.setImage(image);
-  if (droppedLarge) returnFreeHeapMemory();
   bitmapChanged();
   if (autoSetRects_ && !image.isNull()) {
     const QRectF whole(0, 0, bitmapWidth(), bitmapHeight());
@@ -418,9 +408,7 @@ void RasterView::newBitmap(const QImage &image) {
 
 void RasterView::clearBitmap() {
   cancelPendingDecode();
-  const bool droppedLarge = isLargePage(pyramid_.image());
   pyramid_.clear();
-  if (droppedLarge) returnFreeHeapMemory();
   bitmapChanged();
   changed();
 }
