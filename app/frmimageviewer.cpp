@@ -589,6 +589,7 @@ void frmImageViewer::prefetchNeighbours() {
     }
     PagePrefetch &cache = PagePrefetch::instance();
     cache.keepOnly(keep);
+    cache.setBudget(prefetchBudgetBytes());
     for (const auto &r : next) {
       const QString path = pathOf(*r);
       // Vector pages depend on the view's rasterising settings: they are drawn when shown.

@@ -5,6 +5,7 @@
 #include "app/mdlmain.h"
 #include "app/windowcommon.h"
 #include "platform/bands/bandcontrol.h"
+#include "platform/rasterview/pageprefetch.h"
 #include "settings/clsappsettings.h"
 #include "platform/runtime/errorlog.h"
 
@@ -53,6 +54,21 @@ void writeOption(const QString &key, bool value) {
     settings.SaveSetting(kOptionSection, key, Variant(value));
   else
     settings.SaveSetting(kOptionSection, key, Variant(int32_t(value ? 1 : 0)));
+}
+
+int64_t prefetchBudgetBytes() {
+  constexpr int64_t kMiB = 1024 * 1024;
+  try {
+    clsAppSettings settings;
+    settings.Init(kCompanyName, kAppName);
+    const Variant stored = settings.GetSetting(kOptionSection, QStringLiteral("PrefetchBudgetMB"),
+                                               Variant(int32_t(PagePrefetch::kDefaultBudget / kMiB)));
+    const int32_t mib = stored.toInt32();
+    if (mib >= 0) return int64_t(mib) * kMiB;
+  } catch (...) {
+    logIgnoredError("Option: read PrefetchBudgetMB");
+  }
+  return PagePrefetch::kDefaultBudget;
 }
 
 void showOptionMarks(bands::BandControl &ab1) {

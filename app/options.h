@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
 namespace ombrix {
 
@@ -29,6 +30,12 @@ bool readOption(const QString &key);
 // Stores an option: InvertLoadAWD as the text "True"/"False" (as an installer sets it),
 // UseSharedThumbnailCache as a DWORD 1/0. Throws the settings store's error when it cannot write.
 void writeOption(const QString &key, bool value);
+
+// The memory the viewer may use for pictures decoded ahead of the next steps: the value
+// PrefetchBudgetMB of section "Option" (MiB, a DWORD or text number; 0 decodes nothing ahead), or
+// PagePrefetch's default (256 MiB) when it is missing, negative or unreadable. Read at every opened
+// file.
+int64_t prefetchBudgetBytes();
 
 // Check marks of every instance of the option tools from the stored values.
 void showOptionMarks(bands::BandControl &ab1);

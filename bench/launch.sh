@@ -4,7 +4,8 @@
 #
 #   bench/launch.sh [--rounds N] [--viewers "ombrix feh nsxiv"] [--pictures "jpeg24 png ..."]
 #                   (pictures: jpeg24 jpeg24p png12 fax jpeg100 tiff100, and jpegbomb pngbomb for peak memory)
-#                   [--settle MS] [--keep DIR]
+#                   [--settle MS] [--keep DIR] [--budget MB]
+#   bench/launch.sh --memory [--pictures "jpegbomb pngbomb jpeg100 ..."] [--bad DIR] [--keep DIR]
 #
 # For each picture, every viewer is started by the probe, which reports the first changed pixels at
 # the screen centre, the time the centre became stable (the picture finished), and the viewer's
@@ -17,14 +18,25 @@
 # there and reuses them on the next run). Ombrix runs from ./build (scripts/build.sh) with a private
 # settings store. feh and nsxiv are installed through apt when missing; geeqie and qimgv join when
 # they are installed and named in --viewers.
+#
+# --memory measures Ombrix's memory instead (peak and the level it returns to; the probe's -m): for
+# each big picture a folder of four 6 MP photos with the big one in the middle, opened on the first
+# photo and stepped through once (the level after moving on is read two photos past the big one,
+# where the same kind of neighbours are decoded ahead as at the start); and a step through every
+# file of a folder of damaged samples (--bad DIR, default tests/data/bad, copied to a temporary
+# folder) behind one small photo, back to that photo. Peaks are the whole process's VmHWM, levels its
+# resident and proportional set size.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 rounds=5
 viewers="ombrix feh nsxiv"
-pictures="jpeg24 jpeg24p png12 fax jpeg100 tiff100"
+pictures=""
 settle=800
 keep=""
+memory=0
+budget=256
+bad="$root/tests/data/bad"
 inner=0
 while (($#)); do
   case "$1" in
@@ -33,11 +45,18 @@ while (($#)); do
     --pictures) pictures="$2"; shift 2 ;;
     --settle) settle="$2"; shift 2 ;;
     --keep) keep="$2"; shift 2 ;;
+    --memory) memory=1; shift ;;
+    --budget) budget="$2"; shift 2 ;;
+    --bad) bad="$(cd "$2" && pwd)"; shift 2 ;;
     --inner) inner=1; shift ;;
-    *) echo "usage: bench/launch.sh [--rounds N] [--viewers LIST] [--pictures LIST] [--settle MS] [--keep DIR]" >&2
+    *) echo "usage: bench/launch.sh [--rounds N] [--viewers LIST] [--pictures LIST] [--settle MS] [--keep DIR] [--budget MB] [--memory [--bad DIR]]" >&2
        exit 2 ;;
   esac
 done
+
+if [[ -z "$pictures" ]]; then
+  if ((memory)); then pictures="jpegbomb pngbomb jpeg100 tiff100"; else pictures="jpeg24 jpeg24p png12 fax jpeg100 tiff100"; fi
+fi
 
 if ((inner == 0)); then
   need=()
@@ -53,8 +72,9 @@ if ((inner == 0)); then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
   fi
   [[ -x "$root/build/app/ombrix" ]] || { echo "launch: build Ombrix first (scripts/build.sh)" >&2; exit 2; }
-  args=(--rounds "$rounds" --viewers "$viewers" --pictures "$pictures" --settle "$settle")
+  args=(--rounds "$rounds" --viewers "$viewers" --pictures "$pictures" --settle "$settle" --budget "$budget")
   [[ -n "$keep" ]] && args+=(--keep "$keep")
+  ((memory)) && args+=(--memory --bad "$bad")
   exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "$0" --inner "${args[@]}"
 fi
 
@@ -149,9 +169,16 @@ case " $pictures " in *bomb*) make_bombs ;; esac
 
 export OMBRIX_REGISTRY="$work/registry.sqlite"
 rm -f "$OMBRIX_REGISTRY"
-# Ombrix steps through the folder of a file named on the command line only with this option on.
-"$root/build/app/ombrix-cli" reg set 'HKEY_CURRENT_USER\Software\Zentrel\Ombrix 1\Option' \
-  StepThroughFolderOfOpenedFile 1 --type dword >/dev/null
+# Ombrix steps through the folder of a file named on the command line only with this option on (its
+# settings live in the HKEY_LOCAL_MACHINE hive). It is off for the launches, where the other viewers
+# are given the one file too, and on for the step runs.
+step_option() {  # step_option 0|1
+  "$root/build/app/ombrix-cli" reg set 'HKEY_LOCAL_MACHINE\Software\Zentrel\Ombrix 1\Option' \
+    StepThroughFolderOfOpenedFile "$1" --type dword >/dev/null
+}
+# The memory Ombrix may hold for pictures decoded ahead (the step run's peak is set against it).
+"$root/build/app/ombrix-cli" reg set 'HKEY_LOCAL_MACHINE\Software\Zentrel\Ombrix 1\Option' \
+  PrefetchBudgetMB "$budget" --type dword >/dev/null
 
 viewer_cmd() {  # viewer_cmd VIEWER FILE... -> the command line
   local v="$1"; shift
@@ -164,6 +191,14 @@ viewer_cmd() {  # viewer_cmd VIEWER FILE... -> the command line
   esac
 }
 
+picture_name() {
+  case "$1" in
+    jpeg24) echo "24 MP baseline JPEG" ;; jpeg24p) echo "24 MP progressive JPEG" ;; png12) echo "4000×3000 PNG" ;;
+    fax) echo "1728×2200 G4 fax, page 1" ;; jpeg100) echo "100 MP baseline JPEG" ;; tiff100) echo "100 MP LZW TIFF" ;;
+    jpegbomb) echo "JPEG declaring 16000×16000" ;; pngbomb) echo "16000×16000 PNG bomb" ;; *) echo "$1" ;;
+  esac
+}
+
 file_of() {
   case "$1" in
     jpeg24) echo "$pics/jpeg24.jpg" ;; jpeg24p) echo "$pics/jpeg24p.jpg" ;; png12) echo "$pics/png12.png" ;;
@@ -172,12 +207,66 @@ file_of() {
   esac
 }
 
+# ---- memory runs (--memory) ----
+memory_runs() {
+  local m="$work/memory" out pic f
+  rm -rf "$m"
+  step_option 1
+  echo "| picture | start RSS (PSS) MB | peak MB | after moving on RSS (PSS) MB | after − start MB |"
+  echo "|---|---|---|---|---|"
+  for pic in $pictures; do
+    f="$(file_of "$pic")"
+    mkdir -p "$m/$pic"
+    # a b BIG d e: six-megapixel photos around the big picture.
+    cp "$pics/steps/photo0.jpg" "$m/$pic/a.jpg"
+    cp "$pics/steps/photo3.jpg" "$m/$pic/b.jpg"
+    ln "$f" "$m/$pic/c.${f##*.}" 2>/dev/null || cp "$f" "$m/$pic/c.${f##*.}"
+    cp "$pics/steps/photo6.jpg" "$m/$pic/d.jpg"
+    cp "$pics/steps/photo0.jpg" "$m/$pic/e.jpg"
+    out="$("$work/probe" -m -s "$settle" -t 60000 -k 4 -- "$root/build/app/ombrix" "$m/$pic/a.jpg" 2>/dev/null || true)"
+    echo "$out" | awk -v name="$(picture_name "$pic")" '
+      $1 == "mem" { hwm = $3; rss[$2] = $4; pss[$2] = $5; n = $2 }
+      END {
+        if (n < 4) { printf "| %s | — | — | — (the run stopped after %d of 4 steps) | — |\n", name, n; exit }
+        printf "| %s | %.0f (%.0f) | %.0f | %.0f (%.0f) | %+.0f |\n", name, rss[0], pss[0], hwm, rss[4], pss[4], rss[4] - rss[0]
+      }'
+    rm -rf "${m:?}/$pic"
+  done
+  # Every file of the damaged samples, behind one small photo, and round to that photo again.
+  mkdir -p "$m/bad"
+  cp "$bad"/* "$m/bad/"
+  vips resize "$pics/steps/photo6.jpg" "$m/bad/000-start.jpg" 0.25
+  local count
+  count=$(find "$m/bad" -maxdepth 1 -type f | wc -l)
+  out="$("$work/probe" -m -s "$settle" -t 60000 -k "$count" -- "$root/build/app/ombrix" "$m/bad/000-start.jpg" 2>/dev/null || true)"
+  echo "$out" | awk -v count="$count" '
+    $1 == "mem" { hwm = $3; rss[$2] = $4; pss[$2] = $5; n = $2 }
+    END {
+      if (n < count) { printf "| every damaged sample (%d files) | — | — | — (the run stopped after %d steps) | — |\n", count - 1, n; exit }
+      printf "| every damaged sample (%d files), back to the first | %.0f (%.0f) | %.0f | %.0f (%.0f) | %+.0f |\n",
+             count - 1, rss[0], pss[0], hwm, rss[n], pss[n], rss[n] - rss[0]
+    }'
+  rm -rf "$m"
+}
+
+if ((memory)); then
+  load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
+  table="$(memory_runs)"
+  load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
+  echo "Ombrix's memory: a big picture opened between 6 MP photos and moved on from; the damaged samples stepped through"
+  echo "machine: $(nproc) CPUs, load average $load_before before, $load_after after"
+  echo
+  echo "$table"
+  exit 0
+fi
+
 results="$work/results.txt"
 : >"$results"
 read -r -a vlist <<<"$viewers"
 n=${#vlist[@]}
 load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
 for ((r = 0; r < rounds; r++)); do
+  step_option 0
   for pic in $pictures; do
     f="$(file_of "$pic")"
     for ((k = 0; k < n; k++)); do
@@ -188,6 +277,7 @@ for ((r = 0; r < rounds; r++)); do
     done
   done
   # Steps through the folder, starting at its first photo.
+  step_option 1
   steps=(); for s in "$pics"/steps/*.jpg; do steps+=("$s"); done
   for ((k = 0; k < n; k++)); do
     v="${vlist[$(((k + r) % n))]}"
@@ -199,10 +289,10 @@ for ((r = 0; r < rounds; r++)); do
 done
 load_after="$(cut -d' ' -f1-3 /proc/loadavg)"
 
-python3 - "$results" "$pictures" "$viewers" "$load_before" "$load_after" "$(nproc)" "$rounds" <<'EOF'
+python3 - "$results" "$pictures" "$viewers" "$load_before" "$load_after" "$(nproc)" "$rounds" "$budget" <<'EOF'
 import statistics, sys
 from collections import defaultdict
-path, pictures, viewers, before, after, cpus, rounds = sys.argv[1:8]
+path, pictures, viewers, before, after, cpus, rounds, budget = sys.argv[1:9]
 vals = defaultdict(list)
 for line in open(path):
     f = line.split()
@@ -233,7 +323,11 @@ for p in pictures.split():
     bestcell = f"{best[0]} {fmt(best[1], med((p, best[0], 'peak')) or 0)}" if best else "—"
     print(f"| {names.get(p, p)} | {'—' if first is None else f'{first:.0f}'} | "
           f"{fmt(o, med((p, 'ombrix', 'peak')) or 0)} | {bestcell} | {ratio} | " + " | ".join(cells) + " |")
-print("\nStep (space → stable next picture, 6–24 MP photos), median ms over all steps (peak MB of the run):")
+print("\nStep (space → stable next picture, 6–24 MP photos), median ms over all steps (peak MB of the run);")
+peerpeaks = [med(("steps", v, "steppeak")) for v in peers if vals.get(("steps", v, "step"))]
+bestpeak = min(peerpeaks) if peerpeaks else None
+limit = f"{bestpeak + float(budget):.0f}" if bestpeak is not None else "—"
+print(f"Ombrix's prefetch budget {budget} MB: its peak is to stay within the best peer's peak + the budget = {limit} MB")
 print("| viewer | median ms | steps | peak MB |")
 print("|---|---|---|---|")
 for v in viewers:

@@ -344,6 +344,10 @@ bool jpegRun(JpegJob &job, const Source &s, const DecodeHints &hints) {
     format = QImage::Format_Grayscale8;
   } else if (in == JCS_CMYK || in == JCS_YCCK) {
     job.cinfo.out_color_space = JCS_CMYK;
+  } else if (hints.bitsPerPixel == 24) {
+    // Asked for 24 bits: decoded straight into them rather than 32 and converted (a copy).
+    job.cinfo.out_color_space = JCS_EXT_RGB;
+    format = QImage::Format_RGB888;
   } else {
     job.cinfo.out_color_space = JCS_EXT_BGRX;
   }

@@ -103,6 +103,9 @@ struct DecodeHints {
   int firstPassRows = 0;  // LoadOptions::firstPassRows
   const std::atomic<bool> *cancel = nullptr;  // LoadOptions::cancel
   RowProgress *rows = nullptr;                // LoadOptions::rows
+  // The depth the load converts the page to afterwards (0 = the file's own): a reader that can
+  // decode straight into that depth's format does, so the page is never held in two formats.
+  int bitsPerPixel = 0;
 };
 
 // Throws Result::Cancelled when the hints' cancel flag is set.

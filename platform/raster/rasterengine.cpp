@@ -272,6 +272,7 @@ QImage loadFrom(const Source &source, int page, int bitsPerPixel, const LoadOpti
   hints.vector = options.vector;
   hints.cancel = options.cancel;
   hints.rows = options.rows;
+  hints.bitsPerPixel = bitsPerPixel;
   failIfCancelled(hints, source);
   QImage image = decodePage(source, reader, page, info, hints);
   failIfCancelled(hints, source);

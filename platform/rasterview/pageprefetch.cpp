@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QThreadPool>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <list>
@@ -36,6 +37,7 @@ struct Entry {
   Key key;
   enum class Status { Queued, Running, Done, Cancelled } status = Status::Queued;
   QImage image;
+  int64_t reserved = 0;  // while running: the size its page will have
   std::atomic<bool> cancel{false};  // read by the decode; set with status Cancelled
 
   void markCancelled() {
@@ -44,20 +46,29 @@ struct Entry {
   }
 };
 
+// The bytes a decode of `info`'s page at `bits` (0 = the file's own) comes to: the depth's format
+// (4 bits come as 8), or for the file's own depth at most a 32-bit page.
+int64_t pageBytes(const raster::FileInfo &info, int bits) {
+  if (bits == 0) bits = info.bitsPerPixel == 1 ? 1 : info.bitsPerPixel <= 8 ? 8 : 32;
+  return raster::memorySize(info.width, info.height, bits == 4 ? 8 : bits);
+}
+
 }  // namespace
 
 struct PagePrefetch::State {
   mutable std::mutex mutex;
   std::condition_variable changed;
   std::list<std::shared_ptr<Entry>> entries;  // oldest first
-  int64_t budget = int64_t(512) * 1024 * 1024;
+  int64_t budget = kDefaultBudget;
   Stats stats;
   QThreadPool pool;
 
   int64_t bytesLocked() const {
     int64_t total = 0;
-    for (const auto &e : entries)
+    for (const auto &e : entries) {
       if (e->status == Entry::Status::Done) total += e->image.sizeInBytes();
+      if (e->status == Entry::Status::Running) total += e->reserved;
+    }
     return total;
   }
   void trimLocked() {
@@ -95,6 +106,7 @@ void PagePrefetch::prefetch(const QString &path, int page, int bitsPerPixel, con
   entry->key = key;
   {
     std::lock_guard lock(d->mutex);
+    if (d->budget <= 0) return;
     for (const auto &e : d->entries)
       if (e->key == key && e->status != Entry::Status::Cancelled) return;
     d->entries.push_back(entry);
@@ -109,18 +121,19 @@ void PagePrefetch::prefetch(const QString &path, int page, int bitsPerPixel, con
     raster::LoadOptions load = options;
     load.cancel = &entry->cancel;
     try {
-      // A page the view would decode reduced, or one larger than the whole cache, is left to the
-      // view: decoding it here would only add its full size to the memory a step takes.
+      // A page the view would decode reduced, or one that does not fit the budget beside what is
+      // held, is left to the view: decoding it here would only add its full size to the memory a
+      // step takes.
       const raster::FileInfo info = raster::fileInfo(entry->key.path, entry->key.page);
-      int64_t budget = 0;
-      {
+      if (info.ok() && !info.isVector) {
+        const int64_t need = pageBytes(info, entry->key.bits);
         std::lock_guard lock(d->mutex);
-        budget = d->budget;
+        if (displayDecodeSize(info) != QSize(info.width, info.height) || d->bytesLocked() + need > d->budget) {
+          ++d->stats.skipped;
+          throw std::runtime_error("not prefetched");
+        }
+        entry->reserved = need;
       }
-      if (info.ok() && !info.isVector &&
-          (displayDecodeSize(info) != QSize(info.width, info.height) ||
-           raster::memorySize(info.width, info.height, 32) > budget))
-        throw std::runtime_error("not prefetched");
       image = raster::loadPage(entry->key.path, entry->key.page, entry->key.bits, load);
     } catch (...) {
       image = QImage();  // the viewer's own load reports the failure (or the decode was cancelled)
@@ -190,8 +203,13 @@ void PagePrefetch::clear() { keepOnly({}); }
 
 void PagePrefetch::setBudget(int64_t bytes) {
   std::lock_guard lock(d->mutex);
-  d->budget = bytes;
+  d->budget = std::max<int64_t>(bytes, 0);
   d->trimLocked();
+}
+
+int64_t PagePrefetch::budget() const {
+  std::lock_guard lock(d->mutex);
+  return d->budget;
 }
 
 int64_t PagePrefetch::cachedBytes() const {

@@ -38,6 +38,22 @@ TEST(LoadPage, EachBitsPerPixelGivesItsBitmapFormat) {
   EXPECT_EQ(resultOfCall([] { loadPage(good("hopper.png"), 1, 7); }), Result::InvalidArgument);
 }
 
+// A JPEG asked for at 24 bits is decoded straight into them (never held at 32 bits as well): the
+// same pixels as the file's own decode converted, for colour, grey, CMYK and DCT-scaled decodes.
+TEST(LoadPage, JpegAt24BitsHasThePixelsOfItsOwnDecode) {
+  for (const char *name : {"flower.jpg", "hopper_gray.jpg", "pil_sample_cmyk.jpg", "hopper_orientation_6.jpg"}) {
+    SCOPED_TRACE(name);
+    for (const QSize maxSize : {QSize(), QSize(40, 40)}) {
+      LoadOptions options;
+      options.maxSize = maxSize;
+      options.display.applyOrientation = true;
+      const QImage direct = loadPage(good(name), 1, 24, options);
+      EXPECT_EQ(direct.format(), QImage::Format_RGB888);
+      EXPECT_EQ(direct, loadPage(good(name), 1, 0, options).convertToFormat(QImage::Format_RGB888));
+    }
+  }
+}
+
 TEST(LoadPage, OneBitFileStaysOneBitAndGreyGetsAGreyPalette) {
   const QImage fax = loadPage(good("hopper_g4.tif"));
   EXPECT_EQ(fax.format(), QImage::Format_Mono);

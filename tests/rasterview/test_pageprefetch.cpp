@@ -70,17 +70,43 @@ TEST(PagePrefetch, KeepOnlyDropsOthersAndFailuresAreNotCached) {
   EXPECT_EQ(cache.cachedBytes(), 0);
 }
 
-TEST(PagePrefetch, BudgetBoundsMemory) {
+// The budget bounds what is held: a page larger than it is never decoded ahead, nor one that does
+// not fit beside the pages already held; 0 decodes nothing ahead.
+TEST(PagePrefetch, BudgetBoundsWhatIsDecodedAhead) {
   QTemporaryDir dir;
+  const QString a = dir.filePath("a.png"), b = dir.filePath("b.png");
+  ASSERT_TRUE(QFile::copy(testutil::dataFile("good/hopper.png"), a));
+  ASSERT_TRUE(QFile::copy(testutil::dataFile("good/hopper.png"), b));
+  const int64_t page = raster::loadPage(a, 1, 24).sizeInBytes();
   PagePrefetch &cache = PagePrefetch::instance();
   cache.clear();
-  cache.setBudget(1);  // smaller than any page
-  const QString a = dir.filePath("a.png");
-  ASSERT_TRUE(QFile::copy(testutil::dataFile("good/hopper.png"), a));
-  cache.prefetch(a, 1, 0);
+  struct Case {
+    int64_t budget;
+    bool aDecoded, bDecoded;
+  };
+  for (const Case &c : {Case{page - 1, false, false}, Case{page * 3 / 2, true, false}, Case{page * 2, true, true},
+                        Case{0, false, false}}) {
+    SCOPED_TRACE(c.budget);
+    cache.setBudget(c.budget);
+    const int64_t decodesBefore = raster::decodesStarted();
+    cache.prefetch(a, 1, 24);
+    cache.prefetch(b, 1, 24);
+    waitIdle();
+    EXPECT_LE(cache.cachedBytes(), c.budget);
+    EXPECT_EQ(raster::decodesStarted() - decodesBefore, int(c.aDecoded) + int(c.bDecoded));
+    EXPECT_EQ(cache.take(a, 1, 24).isNull(), !c.aDecoded);
+    EXPECT_EQ(cache.take(b, 1, 24).isNull(), !c.bDecoded);
+  }
+  // Lowering the budget drops cached pages down to it.
+  cache.setBudget(page * 2);
+  cache.prefetch(a, 1, 24);
+  cache.prefetch(b, 1, 24);
   waitIdle();
-  EXPECT_EQ(cache.cachedBytes(), 0);
-  cache.setBudget(int64_t(512) * 1024 * 1024);
+  EXPECT_EQ(cache.cachedBytes(), page * 2);
+  cache.setBudget(page);
+  EXPECT_EQ(cache.cachedBytes(), page);
+  cache.setBudget(PagePrefetch::kDefaultBudget);
+  cache.clear();
 }
 
 // A large page shows its top rows at once and becomes the whole page when its decode arrives.

@@ -319,6 +319,19 @@ TEST_F(Viewer, NeighboursAreDecodedAhead) {
   QTRY_COMPARE_WITH_TIMEOUT(PagePrefetch::instance().pending(), 0, 10000);
   EXPECT_TRUE(v->windowTitle().endsWith("/hopper.bmp"));
   EXPECT_EQ(v->pb1()->GetPicture().size(), QSize(128, 128));
+
+  // The stored budget applies from the next file on: one smaller than a page decodes nothing ahead.
+  clsAppSettings s;
+  s.Init("Zentrel", "Ombrix 1");
+  s.SaveSetting("Option", "PrefetchBudgetMB", Variant(int32_t(0)));
+  const PagePrefetch::Stats before = PagePrefetch::instance().stats();
+  v->StepFile(+1);
+  QTRY_COMPARE_WITH_TIMEOUT(PagePrefetch::instance().pending(), 0, 10000);
+  EXPECT_EQ(PagePrefetch::instance().cachedBytes(), 0);
+  EXPECT_EQ(PagePrefetch::instance().stats().completed, before.completed);
+  s.SaveSetting("Option", "PrefetchBudgetMB", Variant(QStringLiteral("not a number")));
+  v->StepFile(+1);
+  EXPECT_EQ(PagePrefetch::instance().budget(), PagePrefetch::kDefaultBudget);
 }
 
 TEST_F(Viewer, PrintCurrentPageSendsTheShownPageThroughThePrintService) {
