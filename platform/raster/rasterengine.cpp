@@ -277,9 +277,8 @@ QImage loadFrom(const Source &source, int page, int bitsPerPixel, const LoadOpti
   QImage image = decodePage(source, reader, page, info, hints);
   failIfCancelled(hints, source);
   image = prepareForDisplay(std::move(image), source, info, options.display);
-  if (bitsPerPixel == 0) return image;
-  image = convertToDepth(image, bitsPerPixel);
-  // The depth conversion of a large page takes a while too: a cancel during it ends the load, so a
+  if (bitsPerPixel != 0) image = convertToDepth(image, bitsPerPixel);
+  // Turning or converting a large page takes a while too: a cancel during it ends the load, so a
   // load that returns a picture had no cancel until its very end.
   failIfCancelled(hints, source);
   return image;
