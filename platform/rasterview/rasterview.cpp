@@ -168,6 +168,13 @@ constexpr int64_t kTopRowsFirstPixels = 8'000'000;
 // How often the rows of a page being decoded are looked at for repainting.
 constexpr int kRowsRepaintMs = 16;
 
+// The screen is not known before the application starts: a decode started before it gives a coarse
+// first picture of the rows of a tall screen (its rows come in order, so the view waits for no more
+// than its own screenful of them).
+int earlyFirstPassRows(const raster::FileInfo &info) {
+  return int64_t(info.width) * info.height >= kTopRowsFirstPixels ? std::min(2160 + 16, info.height) : 0;
+}
+
 // The views' background work (full-page decodes, reduced copies). Results go to the application
 // object's thread; the shutdown step cancels the decodes and joins the pool before that object
 // goes away.
@@ -278,22 +285,43 @@ void RasterView::load(const QString &path, int bitsPerPixel, int page, int count
       info.height > 2 * screenRows) {
     // One decode on a worker, into one buffer: the view shows its rows as soon as a screenful is
     // done and paints the finished rows as they come, until the whole page replaces them.
-    // (A page this large is never decoded early.)
-    auto pending = std::make_shared<PendingDecode>();
-    pending->cancel = background().newCancelFlag();
-    pending->orientation = orientation;
     // A screenful and a little more: what the view waits for before it shows the page.
-    const int wanted = std::min(screenRows + 16, info.height);
-    // A file of several scans puts a coarse picture of these rows on screen from its first scans.
-    raster::LoadOptions rest = options;
-    rest.firstPassRows = wanted;
+    int wanted = std::min(screenRows + 16, info.height);
     // The generation the page is shown with (newBitmap-like steps below advance it once).
     const int generation = generation_ + 1;
-    pending->owner = buildToken_;
-    pending->ownerGeneration = generation;
-    startTask(background().decodes, [pending, path, page, bitsPerPixel, rest] {
-      runPendingDecode(pending, path, page, bitsPerPixel, rest);
-    });
+    std::shared_ptr<PendingDecode> pending = early;
+    if (pending) {
+      // The decode started before the window is taken over as it runs: this view is told when it ends.
+      bool over = false;
+      {
+        std::lock_guard lock(pending->mutex);
+        pending->owner = buildToken_;
+        pending->ownerGeneration = generation;
+        over = pending->done;
+      }
+      // It ended before this view owned it, so it told nobody: the view tells itself.
+      if (over)
+        QMetaObject::invokeMethod(
+            qApp,
+            [token = std::weak_ptr<BuildToken>(buildToken_), generation] {
+              if (const auto alive = token.lock()) alive->view->pendingDecodeArrived(generation);
+            },
+            Qt::QueuedConnection);
+      // Its coarse first scans cover the rows it was told of; more come with the final scans.
+      if (earlyFirstPassRows(info) > 0) wanted = std::min(wanted, earlyFirstPassRows(info));
+    } else {
+      pending = std::make_shared<PendingDecode>();
+      pending->cancel = background().newCancelFlag();
+      // A file of several scans puts a coarse picture of these rows on screen from its first scans.
+      raster::LoadOptions rest = options;
+      rest.firstPassRows = wanted;
+      pending->owner = buildToken_;
+      pending->ownerGeneration = generation;
+      startTask(background().decodes, [pending, path, page, bitsPerPixel, rest] {
+        runPendingDecode(pending, path, page, bitsPerPixel, rest);
+      });
+    }
+    pending->orientation = orientation;
     pending->rows.waitFor(wanted);
     if (pending->rows.rows() < wanted) {
       std::unique_lock lock(pending->mutex);
@@ -492,11 +520,10 @@ void RasterView::startEarlyDecode(const QString &path, std::function<raster::Dis
         if (decodeSize != QSize(info.width, info.height)) options.maxSize = decodeSize;
       }
     }
-    // A large page is left to the view: its first rows come fast from the view's own rows-first
-    // decode, while decoding the whole page meanwhile (and faulting in its buffer) would slow the
-    // window's start more than it gains.
-    const bool start = info.ok() && !info.isVector && int64_t(info.width) * info.height < kTopRowsFirstPixels &&
-                       !*pending->cancel;
+    // A large page is decoded the way the view shows it, from its top rows: the view takes the
+    // decode over as it runs and shows the first screenful without waiting for the rest.
+    const bool start = info.ok() && !info.isVector && !*pending->cancel;
+    options.firstPassRows = earlyFirstPassRows(info);
     {
       std::lock_guard lock(slot.mutex);
       if (slot.pending == pending) {

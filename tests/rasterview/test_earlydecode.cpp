@@ -1,6 +1,6 @@
 // The file named on the command line is decoded before the window exists: the view that opens it
 // takes that decode over (one decode per picture) and shows what its own load would have shown.
-// A page shown rows first is left to the view.
+// A page shown rows first is taken over while it runs, or after it ended.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -69,7 +69,7 @@ TEST(EarlyDecode, TheViewTakesItOverAndShowsWhatItsOwnLoadWould) {
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.resize(file.size() * 6 / 10));
   }
-  // Large enough to open rows first: left to the view's own decode, still one decode.
+  // Large enough to open rows first: the view takes the running decode over, still one decode.
   const QString largeJpeg = save(dir, "large.jpg", pattern(3000, 3000), raster::SaveFormat::Jpeg);
   const QString largePng = save(dir, "large.png", pattern(3000, 3000), raster::SaveFormat::Png);
   for (const QString &path : {small, cut, largeJpeg, largePng}) {
@@ -82,6 +82,16 @@ TEST(EarlyDecode, TheViewTakesItOverAndShowsWhatItsOwnLoadWould) {
     EXPECT_EQ(got.page, expected.page);
     EXPECT_EQ(raster::decodesStarted() - before, 1);
   }
+  // An early decode of a large page that ended before the view took it over: nobody was told of
+  // its end, and the view still completes with its page.
+  const QImage expected = open(largePng).page;
+  ASSERT_FALSE(expected.isNull());
+  const RasterView::DecodeStats stats = RasterView::decodeStats();
+  const int64_t before = raster::decodesStarted();
+  RasterView::startEarlyDecode(largePng, plainDisplay);
+  QTRY_VERIFY_WITH_TIMEOUT(RasterView::decodeStats().completed == stats.completed + 1, 20000);
+  EXPECT_EQ(open(largePng).page, expected);
+  EXPECT_EQ(raster::decodesStarted() - before, 1);
 }
 
 // Started for something the view does not open (another file, other options, a FIFO that never
