@@ -283,19 +283,26 @@ bool jpegRunPasses(JpegJob &job, const DecodeHints &hints) {
   };
   if (!consumeUntil(everyDc)) return false;
   if (!jpeg_input_complete(cinfo)) {
-    // The coarse pass: the fast DCT and the "fuzzy" look of DC-only blocks smoothed.
+    // The coarse pass, made as cheap as it can be (it comes on top of the final one): the fast DCT,
+    // and DC-only blocks left flat rather than smoothed (smoothing costs more than the pass itself).
     const J_DCT_METHOD method = cinfo->dct_method;
+    const boolean smoothing = cinfo->do_block_smoothing;
     cinfo->dct_method = JDCT_IFAST;
-    // Over the rows a viewer shows first only: libjpeg lets a buffered-image output pass end early.
-    const unsigned coarseRows = hints.firstPassRows > 0
-                                    ? std::min<unsigned>(unsigned(hints.firstPassRows), cinfo->output_height)
-                                    : cinfo->output_height;
+    cinfo->do_block_smoothing = FALSE;
+    // Over the rows a viewer shows first only (libjpeg lets a buffered-image output pass end early);
+    // the viewer may tell their number while the pass runs.
+    const auto coarseRows = [&] {
+      const int asked = job.sink->firstPassRows() > 0 ? job.sink->firstPassRows() : hints.firstPassRows;
+      return asked > 0 ? std::min<unsigned>(unsigned(asked), cinfo->output_height) : cinfo->output_height;
+    };
     jpeg_start_output(cinfo, cinfo->input_scan_number);
-    if (!jpegReadRows(job, coarseRows, false)) return false;
+    while (cinfo->output_scanline < coarseRows())
+      if (!jpegReadRows(job, std::min(coarseRows(), cinfo->output_scanline + 16), false)) return false;
     jpeg_finish_output(cinfo);
     job.sink->nextPass();
     if (!consumeUntil([](j_decompress_ptr) { return false; })) return false;
     cinfo->dct_method = method;
+    cinfo->do_block_smoothing = smoothing;
   }
   job.err.rowsStarted = true;
   jpeg_start_output(cinfo, cinfo->input_scan_number);

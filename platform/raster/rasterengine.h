@@ -241,6 +241,10 @@ class RowProgress {
   int pass() const { return pass_.load(std::memory_order_acquire); }  // 0 = the first
   int passRows() const { return passRows_.load(std::memory_order_acquire); }  // done in the current pass
   std::mutex &pixelLock() const { return pixels_; }
+  // The rows a coarse first pass covers, as the viewer asks for them while the load runs (it may
+  // learn its screen after the load started); 0 = as LoadOptions::firstPassRows said.
+  void setFirstPassRows(int rows) { firstPassRows_.store(rows, std::memory_order_relaxed); }
+  int firstPassRows() const { return firstPassRows_.load(std::memory_order_relaxed); }
   // Marks the end of the load (its caller does, after it took the result or the error).
   void finish();
   bool finished() const;
@@ -258,6 +262,7 @@ class RowProgress {
   std::atomic<int> rows_{0};
   std::atomic<int> pass_{0};
   std::atomic<int> passRows_{0};
+  std::atomic<int> firstPassRows_{0};
   mutable std::mutex pixels_;
   bool finished_ = false;
 };

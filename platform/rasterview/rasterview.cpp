@@ -307,7 +307,9 @@ void RasterView::load(const QString &path, int bitsPerPixel, int page, int count
               if (const auto alive = token.lock()) alive->view->pendingDecodeArrived(generation);
             },
             Qt::QueuedConnection);
-      // Its coarse first scans cover the rows it was told of; more come with the final scans.
+      // Its coarse first scans cover this view's screenful, or the rows it was started with if that
+      // pass already went further; more rows come with the final scans.
+      pending->rows.setFirstPassRows(wanted);
       if (earlyFirstPassRows(info) > 0) wanted = std::min(wanted, earlyFirstPassRows(info));
     } else {
       pending = std::make_shared<PendingDecode>();
