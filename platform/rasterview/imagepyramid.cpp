@@ -156,17 +156,25 @@ const QImage &ImagePyramid::level(int level) {
 const QImage &ImagePyramid::fastPiece(const QRect &sourcePixels, QPoint &origin) {
   const QImage &base = levels_.front();
   const QImage::Format format = fastFormatFor(base);
-  if (!fastLevel0Tried_) {
+  // The first picture comes from the part on screen only; a page small enough is converted whole
+  // once a paint needs more than that part.
+  if (!fastLevel0Tried_ && !pieceRect_.isNull() && !pieceRect_.contains(sourcePixels)) {
     fastLevel0Tried_ = true;
-    if (qint64(base.width()) * base.height() <= kFastCopyPixels) fastLevel0_ = base.convertToFormat(format);
+    if (qint64(base.width()) * base.height() <= kFastCopyPixels) {
+      fastLevel0_ = base.convertToFormat(format);
+      piece_ = QImage();
+      pieceRect_ = QRect();
+    }
   }
   if (!fastLevel0_.isNull()) {
     origin = QPoint(0, 0);
     return fastLevel0_;
   }
   if (!pieceRect_.contains(sourcePixels)) {
-    // Convert a margin around the asked part as well, so that repaints and small scrolls reuse it.
-    const int mx = sourcePixels.width() / 4 + 16, my = sourcePixels.height() / 4 + 16;
+    // After the first, convert a margin around the asked part as well, so that repaints and small
+    // scrolls reuse it.
+    const bool first = pieceRect_.isNull();
+    const int mx = first ? 0 : sourcePixels.width() / 4 + 16, my = first ? 0 : sourcePixels.height() / 4 + 16;
     pieceRect_ = sourcePixels.adjusted(-mx, -my, mx, my).intersected(base.rect());
     piece_ = base.copy(pieceRect_).convertToFormat(format);
   }

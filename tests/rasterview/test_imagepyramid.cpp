@@ -155,40 +155,43 @@ TEST(ImagePyramid, DrawsOnlyInsideTheClip) {
   EXPECT_EQ(QColor(out.pixel(5, 5)), QColor(Qt::white));
 }
 
-TEST(ImagePyramid, LargeBitmapsInSlowFormatsArePaintedPiecewise) {
-  // 20 MP at 1 bit: level 0 is converted only where it is painted.
-  QImage mono(5000, 4000, QImage::Format_Mono);
-  mono.fill(0);
-  mono.setColor(0, qRgb(255, 255, 255));
-  mono.setColor(1, qRgb(0, 0, 0));
-  for (int y = 3000; y < 3010; ++y)
-    for (int x = 4000; x < 4010; ++x) mono.setPixel(x, y, 1);
-  ImagePyramid p;
-  p.setImage(mono);
-  QImage out = canvas(100, 100, Qt::green);
-  {
-    QPainter painter(&out);
-    // 100 % around the black square at (4000, 3000).
-    p.draw(painter, QRectF(-3950, -2950, 5000, 4000), QRectF(0, 0, 5000, 4000), out.rect());
-  }
-  EXPECT_EQ(out.pixel(55, 55), qRgb(0, 0, 0));
-  EXPECT_EQ(out.pixel(45, 55), qRgb(255, 255, 255));
-  EXPECT_EQ(out.pixel(65, 55), qRgb(255, 255, 255));
-  // Scrolled a little (the converted piece is reused) and far (a new piece): still in place.
-  for (QPoint shift : {QPoint(7, -5), QPoint(-20, 30), QPoint(3000, 2000)}) {
-    out.fill(Qt::green);
-    {
-      QPainter painter(&out);
-      p.draw(painter, QRectF(-3950 + shift.x(), -2950 + shift.y(), 5000, 4000), QRectF(0, 0, 5000, 4000), out.rect());
+TEST(ImagePyramid, BitmapsInSlowFormatsArePaintedFromThePartOnScreen) {
+  // 1 bit a pixel: level 0 is converted only where it is painted; a bitmap small enough is
+  // converted whole once a paint goes past the first part (20 MP: piece by piece throughout).
+  struct Case {
+    QSize size;
+    QPoint dot;  // a 10 x 10 black square, shown at (50, 50) of the canvas
+    QPoint far;  // a scroll well outside the first part
+  };
+  for (const Case &c : {Case{{5000, 4000}, {4000, 3000}, {3000, 2000}}, Case{{2000, 1500}, {1500, 1000}, {1350, 850}}}) {
+    SCOPED_TRACE(c.size.width());
+    QImage mono(c.size, QImage::Format_Mono);
+    mono.fill(0);
+    mono.setColor(0, qRgb(255, 255, 255));
+    mono.setColor(1, qRgb(0, 0, 0));
+    for (int y = c.dot.y(); y < c.dot.y() + 10; ++y)
+      for (int x = c.dot.x(); x < c.dot.x() + 10; ++x) mono.setPixel(x, y, 1);
+    ImagePyramid p;
+    p.setImage(mono);
+    const QRectF whole(QPointF(0, 0), QSizeF(c.size));
+    QImage out = canvas(100, 100, Qt::green);
+    // Scrolled not at all, a little (the converted part is reused) and far: the square stays in place.
+    for (QPoint shift : {QPoint(0, 0), QPoint(7, -5), QPoint(-20, 30), c.far}) {
+      out.fill(Qt::green);
+      {
+        QPainter painter(&out);
+        p.draw(painter, whole.translated(QPointF(50 - c.dot.x() + shift.x(), 50 - c.dot.y() + shift.y())), whole,
+               out.rect());
+      }
+      int black = 0;
+      for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) black += out.pixel(x, y) == qRgb(0, 0, 0);
+      const QRect dot = QRect(50, 50, 10, 10).translated(shift) & out.rect();
+      EXPECT_EQ(black, dot.width() * dot.height()) << shift.x();
+      if (!dot.isEmpty()) {
+        EXPECT_EQ(out.pixel(dot.center()), qRgb(0, 0, 0));
+      }
+      EXPECT_EQ(out.pixel(0, 0), qRgb(255, 255, 255));  // covered by the bitmap's white
     }
-    int black = 0;
-    for (int y = 0; y < out.height(); ++y)
-      for (int x = 0; x < out.width(); ++x) black += out.pixel(x, y) == qRgb(0, 0, 0);
-    const QRect dot = QRect(50, 50, 10, 10).translated(shift) & out.rect();
-    EXPECT_EQ(black, dot.width() * dot.height()) << shift.x();
-    if (!dot.isEmpty()) {
-      EXPECT_EQ(out.pixel(dot.center()), qRgb(0, 0, 0));
-    }
-    EXPECT_EQ(out.pixel(0, 0), qRgb(255, 255, 255));  // covered by the bitmap's white
   }
 }
