@@ -5,6 +5,8 @@
 #   bench/launch.sh [--rounds N] [--viewers "ombrix feh nsxiv"] [--pictures "jpeg24 png ..."]
 #                   (pictures: jpeg24 jpeg24p png12 fax jpeg100 tiff100, and jpegbomb pngbomb for peak memory)
 #                   [--settle MS] [--keep DIR] [--budget MB]
+#                   (--settle: the quiet time that makes a picture stable, default 800 ms; at least
+#                   2500 ms for the progressive JPEG, whose coarse first picture stays that long)
 #   bench/launch.sh --memory [--pictures "jpegbomb pngbomb jpeg100 ..."] [--bad DIR] [--keep DIR]
 #
 # For each picture, every viewer is started by the probe, which reports the first changed pixels at
@@ -269,10 +271,14 @@ for ((r = 0; r < rounds; r++)); do
   step_option 0
   for pic in $pictures; do
     f="$(file_of "$pic")"
+    # A progressive picture's coarse first scans stay on the screen for most of a second: its
+    # finished picture is the one after a longer quiet time.
+    quiet="$settle"
+    [[ "$pic" == jpeg24p && "$quiet" -lt 2500 ]] && quiet=2500
     for ((k = 0; k < n; k++)); do
       v="${vlist[$(((k + r) % n))]}"
       # shellcheck disable=SC2046
-      out="$("$work/probe" -s "$settle" -t 30000 -- $(viewer_cmd "$v" "$f") 2>/dev/null || true)"
+      out="$("$work/probe" -s "$quiet" -t 30000 -- $(viewer_cmd "$v" "$f") 2>/dev/null || true)"
       echo "$out" | awk -v p="$pic" -v v="$v" '{print p, v, $1, $2}' >>"$results"
     done
   done
