@@ -1,6 +1,9 @@
 // The ombrix program.
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <unistd.h>
+
+#include <thread>
 
 #include <QApplication>
 #include <QFile>
@@ -35,6 +38,9 @@ void readAheadCommandFile(const QString &file) {
   ::close(fd);
 }
 
+// A picture file under this size decodes long before the window is built (a 6 MP JPEG is 2–3 MB).
+constexpr qint64 kFontsBesideDecodeBytes = 4 * 1024 * 1024;
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -61,7 +67,15 @@ int main(int argc, char **argv) {
     // the decode over when it opens the file.
     ombrix::RasterView::startEarlyDecode(commandFile, ombrix::thumbs::displayOptionsBySetting);
   }
+  // Fontconfig reads its configuration (dozens of XML files) the first time any text is measured,
+  // in the middle of building the window; read on a thread of its own meanwhile, it is there when
+  // the first toolbar asks, and Qt's own initialisation finds it done. Not beside a large picture:
+  // its decode is what the window waits for, and it keeps the second core.
+  std::thread fonts;
+  if (commandFile.isEmpty() || QFileInfo(commandFile).size() < kFontsBesideDecodeBytes)
+    fonts = std::thread([] { FcInit(); });
   QApplication app(argc, argv);
+  if (fonts.joinable()) fonts.join();
   QApplication::setApplicationName(QStringLiteral("Ombrix"));
   QApplication::setApplicationVersion(QStringLiteral(OMBRIX_VERSION));
   QApplication::setQuitOnLastWindowClosed(false);

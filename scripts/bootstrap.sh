@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev qt6-image-formats-plugins qt6-base-dev-tools
-  libvips-dev libvips-tools libtiff-dev libjpeg62-turbo-dev libpng-dev libsqlite3-dev
+  libvips-dev libvips-tools libtiff-dev libjpeg62-turbo-dev libpng-dev libsqlite3-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth poppler-utils imagemagick x11-apps fonts-dejavu-core
   scdoc man-db desktop-file-utils appstream shared-mime-info
