@@ -101,7 +101,15 @@ class ToolIconEngine final : public QIconEngine {
 
  private:
   const QIcon &icon() {
-    if (!resolved_) resolved_ = QIcon::fromTheme(name_, bundledIcon(name_));
+    if (resolved_) return *resolved_;
+    // Without a desktop icon theme Qt falls back to hicolor, which holds programs' own icons, not
+    // tool icons: the bundled ones are taken outright, without reading that theme's large index
+    // (some 15 ms of the first toolbar's paint).
+    const QString theme = QIcon::themeName();
+    if (theme.isEmpty() || theme == QLatin1String("hicolor"))
+      resolved_ = bundledIcon(name_);
+    else
+      resolved_ = QIcon::fromTheme(name_, bundledIcon(name_));
     return *resolved_;
   }
   QString name_;

@@ -98,4 +98,17 @@ TEST(BandIcons, ThemeIconsBeforeBundledOnes) {
   const QImage bundled = ab.tool("bandToolbar", "toolSave")->action()->icon().pixmap(16, 16).toImage();
   const QImage expected = QImage(":/ombrix/bands/png/document-save-as-16.png");
   EXPECT_EQ(bundled.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32));
+
+  // No desktop theme: Qt's fallback theme, hicolor, is not searched for tool icons, even when a
+  // program put one of their names there.
+  ASSERT_TRUE(QDir(dir.path()).mkpath("hicolor/16x16/actions"));
+  ASSERT_TRUE(QFile::copy(dir.filePath("probe/index.theme"), dir.filePath("hicolor/index.theme")));
+  ASSERT_TRUE(green.save(dir.filePath("hicolor/16x16/actions/document-open.png")));
+  QIcon::setThemeName("hicolor");
+  BandControl plain;
+  plain.loadTable({{button("toolOpen", "Open", {}, "document-open")},
+                   {BandDef("bandToolbar", "T", BandKind::Toolbar, "toolOpen")}});
+  const QImage open = plain.tool("bandToolbar", "toolOpen")->action()->icon().pixmap(16, 16).toImage();
+  const QImage bundledOpen = QImage(":/ombrix/bands/png/document-open-16.png");
+  EXPECT_EQ(open.convertToFormat(QImage::Format_ARGB32), bundledOpen.convertToFormat(QImage::Format_ARGB32));
 }
