@@ -123,17 +123,22 @@ class Tiff {
   }
   int pageCount() const {
     const tdir_t n = TIFFNumberOfDirectories(tif_);
-    if (stream_.readError) failHere(Result::ReadFailed, "directories cannot be read");
+    checkReads();
     return int(std::min<tdir_t>(n, tdir_t(limits().maxPages)));
   }
   void selectPage(int page) const {
     if (page < 1 || !TIFFSetDirectory(tif_, tdir_t(page - 1)))
       failHere(Result::PageOutOfRange, "page cannot be read");
-    if (stream_.readError) failHere(Result::ReadFailed, "page cannot be read");
+    checkReads();
+  }
+  // libtiff passes over some failed reads (a tag it cannot read is dropped with a warning): any
+  // failed read fails what was read with it.
+  void checkReads() const {
+    if (stream_.readError) failHere(Result::ReadFailed, "the file cannot be read");
   }
   bool nextPage() const {
     const bool ok = TIFFReadDirectory(tif_) != 0;
-    if (stream_.readError) failHere(Result::ReadFailed, "page cannot be read");
+    checkReads();
     return ok;
   }
 
@@ -426,9 +431,11 @@ QImage decodePageOf(const Tiff &t, const QString &name, const DecodeHints &hints
                   name);
   const bool bilevel = f.bps == 1 && f.spp == 1 &&
                        (f.photometric == PHOTOMETRIC_MINISWHITE || f.photometric == PHOTOMETRIC_MINISBLACK);
-  if (bilevel && !TIFFIsTiled(t.get())) return decodeBilevel(t, f, name, hints);
-  if (rowLayout(t, f)) return decodeRows(t, f, name, hints);
-  return decodeRgba(t, f, name);
+  QImage image = bilevel && !TIFFIsTiled(t.get()) ? decodeBilevel(t, f, name, hints)
+                 : rowLayout(t, f)                  ? decodeRows(t, f, name, hints)
+                                                    : decodeRgba(t, f, name);
+  t.checkReads();
+  return image;
 }
 
 bool tiffSniff(const uint8_t *d, size_t n) {
@@ -442,6 +449,7 @@ void tiffInfo(const Source &s, int page, FileInfo &info) {
   if (page > info.pageCount) return;
   t.selectPage(page);
   fillInfo(t, readFields(t), info);
+  t.checkReads();
 }
 
 QImage tiffDecode(const Source &s, int page, const FileInfo &, const DecodeHints &hints) {
