@@ -1,9 +1,11 @@
 // TIFF through libtiff: per-page compression and colour space for the format code, and decoding
 // of bilevel pages straight into 1-bit bitmaps (fax pages stay small), everything else through
-// libtiff's RGBA interface. The file is read from memory; every handle reports its errors to its
-// own caller (no process-wide error state) and allocations are capped by the engine's limits.
+// libtiff's RGBA interface. A file is read where libtiff asks (its directories, then its strips or
+// tiles), never whole; every handle reports its errors to its own caller (no process-wide error
+// state) and allocations are capped by the engine's limits.
 #include <tiffio.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -16,45 +18,50 @@ namespace ombrix::raster::detail {
 
 namespace {
 
-struct MemFile {
-  const uint8_t *data;
-  toff_t size;
-  toff_t pos;
+// libtiff's view of a Source: reads go through Source::readAt, so a file source is read where
+// libtiff asks (directories, then strip by strip or tile by tile) and never whole. A read that
+// fails (an I/O error, or a file that lost bytes since it was opened) is kept to report as the
+// reason, not taken as the end of the data.
+struct Stream {
+  const Source *source;
+  toff_t pos = 0;
+  int readError = 0;  // errno of the first failed read
 };
 
-tmsize_t memRead(thandle_t h, void *buf, tmsize_t len) {
-  auto *m = static_cast<MemFile *>(h);
-  if (len <= 0 || m->pos >= m->size) return 0;
-  const toff_t n = std::min<toff_t>(toff_t(len), m->size - m->pos);
-  std::memcpy(buf, m->data + m->pos, size_t(n));
-  m->pos += n;
-  return tmsize_t(n);
+tmsize_t streamRead(thandle_t h, void *buf, tmsize_t len) {
+  auto *m = static_cast<Stream *>(h);
+  if (len <= 0) return 0;
+  const int64_t got = m->source->readAt(m->pos, buf, size_t(len));
+  if (got < 0) {
+    if (!m->readError) m->readError = errno ? errno : EIO;
+    return -1;
+  }
+  m->pos += toff_t(got);
+  return tmsize_t(got);
 }
-tmsize_t memWrite(thandle_t, void *, tmsize_t) {
+tmsize_t streamWrite(thandle_t, void *, tmsize_t) {
   return 0;
 }
-toff_t memSeek(thandle_t h, toff_t off, int whence) {
-  auto *m = static_cast<MemFile *>(h);
-  toff_t base = whence == SEEK_CUR ? m->pos : (whence == SEEK_END ? m->size : 0);
+toff_t streamSeek(thandle_t h, toff_t off, int whence) {
+  auto *m = static_cast<Stream *>(h);
+  const toff_t size = m->source->size();
+  toff_t base = whence == SEEK_CUR ? m->pos : (whence == SEEK_END ? size : 0);
   if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return toff_t(-1);
   const int64_t signedOff = int64_t(off);
   if (whence != SEEK_SET && signedOff < 0 && toff_t(-signedOff) > base) return toff_t(-1);
   m->pos = base + off;
   return m->pos;
 }
-int memClose(thandle_t) {
+int streamClose(thandle_t) {
   return 0;
 }
-toff_t memSize(thandle_t h) {
-  return static_cast<MemFile *>(h)->size;
+toff_t streamSize(thandle_t h) {
+  return static_cast<Stream *>(h)->source->size();
 }
-int memMap(thandle_t h, void **base, toff_t *size) {
-  auto *m = static_cast<MemFile *>(h);
-  *base = const_cast<uint8_t *>(m->data);
-  *size = m->size;
-  return 1;
+int streamMap(thandle_t, void **, toff_t *) {
+  return 0;
 }
-void memUnmap(thandle_t, void *, toff_t) {}
+void streamUnmap(thandle_t, void *, toff_t) {}
 
 struct Messages {
   char text[512] = {0};
@@ -83,18 +90,18 @@ void silenceGlobalHandlers() {
   });
 }
 
-// An open TIFF held in memory; closes on scope exit.
+// An open TIFF (in memory or read from its file as needed); closes on scope exit.
 class Tiff {
  public:
-  Tiff(const uint8_t *d, size_t n, const QString &name) : mem_{d, toff_t(n), 0}, name_(name) {
+  explicit Tiff(const Source &source) : stream_{&source}, name_(source.name()) {
     silenceGlobalHandlers();
     TIFFOpenOptions *opts = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetMaxSingleMemAlloc(opts,
                                         tmsize_t(std::min<int64_t>(limits().maxMemoryBytes, INT64_MAX / 2)));
     TIFFOpenOptionsSetErrorHandlerExtR(opts, errorHandler, &messages_);
     TIFFOpenOptionsSetWarningHandlerExtR(opts, warningHandler, nullptr);
-    tif_ = TIFFClientOpenExt(name.toLocal8Bit().constData(), "rm", &mem_, memRead, memWrite, memSeek,
-                             memClose, memSize, memMap, memUnmap, opts);
+    tif_ = TIFFClientOpenExt(name_.toLocal8Bit().constData(), "rm", &stream_, streamRead, streamWrite,
+                             streamSeek, streamClose, streamSize, streamMap, streamUnmap, opts);
     TIFFOpenOptionsFree(opts);
     if (!tif_) failHere(Result::Corrupt, "the TIFF file cannot be opened");
   }
@@ -105,7 +112,10 @@ class Tiff {
   Tiff &operator=(const Tiff &) = delete;
 
   TIFF *get() const { return tif_; }
+  // A failed read of the file is the reason for any failure after it: the data are not damaged.
   [[noreturn]] void failHere(Result r, const char *what) const {
+    if (stream_.readError)
+      fail(Result::ReadFailed, QStringLiteral("%1: %2").arg(name_, readErrorText(stream_.readError)));
     if (messages_.text[0])
       fail(r, QStringLiteral("%1: %2 (%3)")
                   .arg(name_, QLatin1String(what), QString::fromLocal8Bit(messages_.text)));
@@ -113,15 +123,27 @@ class Tiff {
   }
   int pageCount() const {
     const tdir_t n = TIFFNumberOfDirectories(tif_);
+    checkReads();
     return int(std::min<tdir_t>(n, tdir_t(limits().maxPages)));
   }
   void selectPage(int page) const {
     if (page < 1 || !TIFFSetDirectory(tif_, tdir_t(page - 1)))
       failHere(Result::PageOutOfRange, "page cannot be read");
+    checkReads();
+  }
+  // libtiff passes over some failed reads (a tag it cannot read is dropped with a warning): any
+  // failed read fails what was read with it.
+  void checkReads() const {
+    if (stream_.readError) failHere(Result::ReadFailed, "the file cannot be read");
+  }
+  bool nextPage() const {
+    const bool ok = TIFFReadDirectory(tif_) != 0;
+    checkReads();
+    return ok;
   }
 
  private:
-  MemFile mem_;
+  Stream stream_;
   QString name_;
   Messages messages_;
   TIFF *tif_ = nullptr;
@@ -249,32 +271,44 @@ void fillInfo(const Tiff &t, const PageFields &f, FileInfo &info) {
   }
 }
 
-// A bilevel page read strip by strip into a 1-bit bitmap.
-QImage decodeBilevel(const Tiff &t, const PageFields &f, const QString &name) {
+// The page's strips read in order from the top, the first `rowBytes` of each row copied to
+// `base` + row × `bytesPerLine`; the rows done so far go to `hints.rows`. False when cancelled.
+bool readStrips(const Tiff &t, const PageFields &f, uint8_t *base, size_t bytesPerLine, size_t rowBytes,
+                const DecodeHints &hints) {
   TIFF *tif = t.get();
-  QImage image = allocImage(int(f.width), int(f.height), QImage::Format_Mono, name);
-  if (f.photometric == PHOTOMETRIC_MINISWHITE)
-    image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-  else
-    image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
   const tmsize_t lineBytes = TIFFScanlineSize(tif);
-  const int rowBytes = (int(f.width) + 7) / 8;
-  if (lineBytes < rowBytes) t.failHere(Result::Corrupt, "bad scanline size");
+  if (lineBytes < tmsize_t(rowBytes)) t.failHere(Result::Corrupt, "bad scanline size");
   uint32_t rowsPerStrip = f.height;
   TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
   rowsPerStrip = std::max<uint32_t>(1, std::min(rowsPerStrip, f.height));
   std::vector<uint8_t> strip(size_t(lineBytes) * rowsPerStrip);
   const tstrip_t strips = TIFFNumberOfStrips(tif);
   for (tstrip_t s = 0; s < strips; ++s) {
+    if (hints.cancel && hints.cancel->load(std::memory_order_relaxed)) return false;
     const uint32_t row0 = s * rowsPerStrip;
     if (row0 >= f.height) break;
     const uint32_t rows = std::min(rowsPerStrip, f.height - row0);
     if (TIFFReadEncodedStrip(tif, s, strip.data(), tmsize_t(lineBytes) * rows) < 0)
       t.failHere(Result::Corrupt, "damaged image data");
     for (uint32_t r = 0; r < rows; ++r)
-      std::memcpy(image.scanLine(int(row0 + r)), strip.data() + size_t(r) * size_t(lineBytes),
-                  size_t(rowBytes));
+      std::memcpy(base + bytesPerLine * (row0 + r), strip.data() + size_t(r) * size_t(lineBytes), rowBytes);
+    if (hints.rows) hints.rows->setRows(int(row0 + rows));
   }
+  return true;
+}
+
+// A bilevel page read strip by strip into a 1-bit bitmap.
+QImage decodeBilevel(const Tiff &t, const PageFields &f, const QString &name, const DecodeHints &hints) {
+  QImage image = allocImage(int(f.width), int(f.height), QImage::Format_Mono, name);
+  if (f.photometric == PHOTOMETRIC_MINISWHITE)
+    image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+  else
+    image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+  // The page is not published for rows-first display: only the cancel applies.
+  DecodeHints cancelOnly;
+  cancelOnly.cancel = hints.cancel;
+  if (!readStrips(t, f, image.bits(), size_t(image.bytesPerLine()), (size_t(f.width) + 7) / 8, cancelOnly))
+    return QImage();
   return image;
 }
 
@@ -365,7 +399,6 @@ QImage decodeRows(const Tiff &t, const PageFields &f, const QString &name, const
   const size_t bytesPerLine = size_t(image.bytesPerLine());
   const size_t rowBytes = size_t(f.width) * f.spp;
   if (hints.rows) hints.rows->publish(image);
-  const auto cancelled = [&] { return hints.cancel && hints.cancel->load(std::memory_order_relaxed); };
   if (TIFFIsTiled(tif)) {
     uint32_t tileWidth = 0, tileHeight = 0;
     TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
@@ -375,7 +408,7 @@ QImage decodeRows(const Tiff &t, const PageFields &f, const QString &name, const
       t.failHere(Result::Corrupt, "bad tile size");
     std::vector<uint8_t> tile(static_cast<size_t>(tileBytes));
     for (uint32_t y0 = 0; y0 < f.height; y0 += tileHeight) {
-      if (cancelled()) return QImage();
+      if (hints.cancel && hints.cancel->load(std::memory_order_relaxed)) return QImage();
       const uint32_t rows = std::min(tileHeight, f.height - y0);
       for (uint32_t x0 = 0; x0 < f.width; x0 += tileWidth) {
         if (TIFFReadTile(tif, tile.data(), x0, y0, 0, 0) < 0) t.failHere(Result::Corrupt, "damaged image data");
@@ -386,25 +419,8 @@ QImage decodeRows(const Tiff &t, const PageFields &f, const QString &name, const
       }
       if (hints.rows) hints.rows->setRows(int(y0 + rows));
     }
-  } else {
-    uint32_t rowsPerStrip = f.height;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-    rowsPerStrip = std::max<uint32_t>(1, std::min(rowsPerStrip, f.height));
-    const tmsize_t lineBytes = TIFFScanlineSize(tif);
-    if (lineBytes < tmsize_t(rowBytes)) t.failHere(Result::Corrupt, "bad scanline size");
-    std::vector<uint8_t> strip(size_t(lineBytes) * rowsPerStrip);
-    const tstrip_t strips = TIFFNumberOfStrips(tif);
-    for (tstrip_t s = 0; s < strips; ++s) {
-      if (cancelled()) return QImage();
-      const uint32_t row0 = s * rowsPerStrip;
-      if (row0 >= f.height) break;
-      const uint32_t rows = std::min(rowsPerStrip, f.height - row0);
-      if (TIFFReadEncodedStrip(tif, s, strip.data(), tmsize_t(lineBytes) * rows) < 0)
-        t.failHere(Result::Corrupt, "damaged image data");
-      for (uint32_t r = 0; r < rows; ++r)
-        std::memcpy(base + bytesPerLine * (row0 + r), strip.data() + size_t(r) * size_t(lineBytes), rowBytes);
-      if (hints.rows) hints.rows->setRows(int(row0 + rows));
-    }
+  } else if (!readStrips(t, f, base, bytesPerLine, rowBytes, hints)) {
+    return QImage();
   }
   return image;
 }
@@ -415,9 +431,11 @@ QImage decodePageOf(const Tiff &t, const QString &name, const DecodeHints &hints
                   name);
   const bool bilevel = f.bps == 1 && f.spp == 1 &&
                        (f.photometric == PHOTOMETRIC_MINISWHITE || f.photometric == PHOTOMETRIC_MINISBLACK);
-  if (bilevel && !TIFFIsTiled(t.get())) return decodeBilevel(t, f, name);
-  if (rowLayout(t, f)) return decodeRows(t, f, name, hints);
-  return decodeRgba(t, f, name);
+  QImage image = bilevel && !TIFFIsTiled(t.get()) ? decodeBilevel(t, f, name, hints)
+                 : rowLayout(t, f)                  ? decodeRows(t, f, name, hints)
+                                                    : decodeRgba(t, f, name);
+  t.checkReads();
+  return image;
 }
 
 bool tiffSniff(const uint8_t *d, size_t n) {
@@ -426,15 +444,16 @@ bool tiffSniff(const uint8_t *d, size_t n) {
 }
 
 void tiffInfo(const Source &s, int page, FileInfo &info) {
-  const Tiff t(s.data(), s.size(), s.name());
+  const Tiff t(s);
   info.pageCount = t.pageCount();
   if (page > info.pageCount) return;
   t.selectPage(page);
   fillInfo(t, readFields(t), info);
+  t.checkReads();
 }
 
 QImage tiffDecode(const Source &s, int page, const FileInfo &, const DecodeHints &hints) {
-  const Tiff t(s.data(), s.size(), s.name());
+  const Tiff t(s);
   t.selectPage(page);
   QImage image = decodePageOf(t, s.name(), hints);
   failIfCancelled(hints, s);
@@ -446,12 +465,12 @@ QImage tiffDecode(const Source &s, int page, const FileInfo &, const DecodeHints
 constinit const Reader tiffReader{"tiff", tiffSniff, tiffInfo, tiffDecode};
 
 std::vector<QImage> tiffDecodePages(const Source &s, int first, int count) {
-  const Tiff t(s.data(), s.size(), s.name());
+  const Tiff t(s);
   t.selectPage(first);
   std::vector<QImage> pages;
   int64_t total = 0;
   for (int i = 0; i < count; ++i) {
-    if (i > 0 && !TIFFReadDirectory(t.get()))
+    if (i > 0 && !t.nextPage())
       fail(Result::PageOutOfRange, QStringLiteral("%1: page %2 does not exist").arg(s.name()).arg(first + i));
     pages.push_back(decodePageOf(t, s.name()));
     total += pages.back().sizeInBytes();
@@ -462,7 +481,10 @@ std::vector<QImage> tiffDecodePages(const Source &s, int first, int count) {
 }
 
 QImage tiffDecodeBuffer(const uint8_t *d, size_t n, const QString &name, int page, FileInfo *info) {
-  const Tiff t(d, n, name);
+  // The caller's bytes, not copied.
+  const Source source =
+      Source::fromData(QByteArray::fromRawData(reinterpret_cast<const char *>(d), qsizetype(n)), name);
+  const Tiff t(source);
   t.selectPage(std::max(page, 1));
   if (info) {
     fillInfo(t, readFields(t), *info);

@@ -2,6 +2,7 @@
 #include "platform/raster/picturemeta.h"
 
 #include <cstring>
+#include <vector>
 
 namespace ombrix::raster::detail {
 
@@ -15,27 +16,59 @@ int validOrientation(uint32_t value) {
   return value >= 1 && value <= 8 ? int(value) : 1;
 }
 
+// Bytes of a TIFF-structured block by offset: a block in memory, or a source that reads from its
+// file just the bytes asked for (a TIFF file's directories, not its image data).
+class Block {
+ public:
+  Block(const uint8_t *d, size_t n) : d_(d), n_(n) {}
+  explicit Block(const Source &s) : source_(&s), n_(s.size()) {}
+  size_t size() const { return n_; }
+  // `len` bytes at `off`; false when they lie outside the block or cannot be read.
+  bool get(size_t off, size_t len, void *out) const {
+    if (off > n_ || len > n_ - off) return false;
+    if (!source_) {
+      std::memcpy(out, d_ + off, len);
+      return true;
+    }
+    return source_->readAt(off, out, len) == int64_t(len);
+  }
+
+ private:
+  const Source *source_ = nullptr;
+  const uint8_t *d_ = nullptr;
+  size_t n_ = 0;
+};
+
 // A TIFF-structured block (a TIFF file, or the EXIF block of the other formats): the orientation and
 // the ICC profile of directory `page` (1-based). Classic TIFF only; anything damaged is skipped.
-void readTiffStructure(const uint8_t *d, size_t n, int page, bool wantProfile, PictureMeta &meta) {
-  ByteReader r(d, n);
-  const bool le = r.startsWith(0, "II*\0", 4);
-  if (!le && !r.startsWith(0, "MM\0*", 4)) return;
-  auto u16 = [&](size_t off) { return le ? r.le16(off) : r.be16(off); };
-  auto u32 = [&](size_t off) { return le ? r.le32(off) : r.be32(off); };
-  uint32_t ifd = u32(4);
+void readTiffStructure(const Block &block, int page, bool wantProfile, PictureMeta &meta) {
+  uint8_t header[8];
+  if (!block.get(0, 8, header)) return;
+  const bool le = std::memcmp(header, "II*\0", 4) == 0;
+  if (!le && std::memcmp(header, "MM\0*", 4) != 0) return;
+  auto u16 = [&](const uint8_t *p) { return le ? uint16_t(p[0] | (p[1] << 8)) : uint16_t((p[0] << 8) | p[1]); };
+  auto u32 = [&](const uint8_t *p) {
+    return le ? uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24)
+              : (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+  };
+  uint8_t buf[4];
+  uint32_t ifd = u32(header + 4);
   for (int i = 1; i < page; ++i) {
-    if (i > kMaxDirectories || ifd == 0 || !r.has(ifd, 2)) return;
-    const uint16_t entries = u16(ifd);
-    const uint32_t next = u32(size_t(ifd) + 2 + size_t(entries) * 12);
-    if (r.bad || next <= ifd) return;  // directories run forward; anything else is a loop
+    if (i > kMaxDirectories || ifd == 0 || !block.get(ifd, 2, buf)) return;
+    const uint16_t entries = u16(buf);
+    if (!block.get(size_t(ifd) + 2 + size_t(entries) * 12, 4, buf)) return;
+    const uint32_t next = u32(buf);
+    if (next <= ifd) return;  // directories run forward; anything else is a loop
     ifd = next;
   }
-  if (ifd == 0 || !r.has(ifd, 2)) return;
-  const uint16_t entries = u16(ifd);
-  for (uint16_t e = 0; e < entries; ++e) {
-    const size_t at = size_t(ifd) + 2 + size_t(e) * 12;
-    if (!r.has(at, 12)) return;
+  if (ifd == 0 || !block.get(ifd, 2, buf)) return;
+  // The entries that lie inside the block (a directory cut off by the end keeps its first ones).
+  const size_t first = size_t(ifd) + 2;
+  const size_t entries = std::min<size_t>(u16(buf), first <= block.size() ? (block.size() - first) / 12 : 0);
+  std::vector<uint8_t> table(entries * 12);
+  if (!block.get(first, table.size(), table.data())) return;
+  for (size_t e = 0; e < entries; ++e) {
+    const uint8_t *at = table.data() + e * 12;
     const uint16_t tag = u16(at), type = u16(at + 2);
     const uint32_t count = u32(at + 4);
     if (tag == kTagOrientation && count >= 1) {
@@ -43,8 +76,8 @@ void readTiffStructure(const uint8_t *d, size_t n, int page, bool wantProfile, P
       else if (type == 4) meta.orientation = validOrientation(u32(at + 8));  // LONG
     } else if (tag == kTagIccProfile && wantProfile && (type == 7 || type == 1) && count > 4 &&
                count <= kMaxIccProfileBytes) {
-      const uint32_t offset = u32(at + 8);
-      if (r.has(offset, count)) meta.iccProfile = QByteArray(reinterpret_cast<const char *>(d + offset), count);
+      QByteArray profile(qsizetype(count), Qt::Uninitialized);
+      if (block.get(u32(at + 8), count, profile.data())) meta.iccProfile = profile;
     }
   }
 }
@@ -56,7 +89,7 @@ void readExif(const uint8_t *d, size_t n, PictureMeta &meta) {
     n -= 6;
   }
   PictureMeta exif;
-  readTiffStructure(d, n, 1, false, exif);
+  readTiffStructure(Block(d, n), 1, false, exif);
   meta.orientation = exif.orientation;
 }
 
@@ -146,7 +179,7 @@ PictureMeta readPictureMeta(const Source &source, const QString &formatName, int
   if (formatName == QLatin1String("jpeg"))
     readJpeg(source, wantProfile, meta);
   else if (formatName == QLatin1String("tiff"))
-    readTiffStructure(source.data(), source.size(), page, wantProfile, meta);
+    readTiffStructure(Block(source), page, wantProfile, meta);
   else if (formatName == QLatin1String("png"))
     readPng(source, meta);
   else if (formatName == QLatin1String("webp"))

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -19,32 +20,60 @@ namespace ombrix::raster::detail {
 // Throws the engine's ComponentError.
 [[noreturn]] void fail(Result result, const QString &description);
 
-// The whole content of one file (read into memory, never mapped) or a caller's buffer.
+// The content of one file or of a caller's buffer. A file is read by plain reads into our own
+// buffer, never mapped: a file that another program truncates or rewrites while it is read would
+// fault a mapping (SIGBUS). Opening a file reads only its first bytes (enough to recognise the
+// format); the whole content is read when a reader first asks for data(), while a reader that
+// walks the file by offsets (TIFF) reads just the parts it needs through readAt().
 class Source {
  public:
-  // Opens `path`; throws FileNotFound / ReadFailed.
-  static Source fromFile(const QString &path);
+  // Opens `path` and reads its first `headBytes`; throws FileNotFound / ReadFailed / Corrupt (empty).
+  static Source fromFile(const QString &path, size_t headBytes = kHeadBytes);
   static Source fromData(const QByteArray &data, const QString &name = QStringLiteral("(memory)"));
+
+  static constexpr size_t kHeadBytes = 64 * 1024;
 
   Source(Source &&) noexcept;
   Source &operator=(Source &&) noexcept;
   ~Source();
 
-  const uint8_t *data() const { return data_; }
+  // The whole content. A file not read whole yet is read now: throws ReadFailed when it cannot be
+  // read or ends before the size it had when it was opened, TooLarge when it does not fit in memory.
+  const uint8_t *data() const {
+    const uint8_t *d = data_.load(std::memory_order_acquire);
+    return d ? d : readAll();
+  }
+  // The size when opened (a file that grows afterwards is read up to that size only).
   size_t size() const { return size_; }
+  // Whether data() is at hand without reading the file.
+  bool loaded() const { return data_.load(std::memory_order_acquire) != nullptr; }
+  // The first bytes (all of them once loaded).
+  const uint8_t *head() const;
+  size_t headSize() const;
+  // Up to `len` bytes at `offset` into `out`, never past size(): the count copied (short only at
+  // size()), or -1 with errno set when the file cannot be read (an I/O error, or a file that no
+  // longer holds bytes it had when opened: ENODATA). Thread-safe; never throws.
+  int64_t readAt(uint64_t offset, void *out, size_t len) const noexcept;
   const QString &name() const { return name_; }
   const QString &path() const { return path_; }  // empty for memory sources
   // The bytes as a QByteArray that does not copy (valid while the Source lives).
   QByteArray bytes() const;
 
  private:
-  Source() = default;
-  QByteArray owned_;
-  const uint8_t *data_ = nullptr;
+  struct File;
+  Source();
+  const uint8_t *readAll() const;
+  std::unique_ptr<File> file_;      // the open file until the Source ends; null for memory sources
+  QByteArray head_;                 // the first bytes of a file
+  mutable QByteArray owned_;        // the whole content once read (or the caller's buffer)
+  mutable std::atomic<const uint8_t *> data_{nullptr};
   size_t size_ = 0;
   QString name_;
   QString path_;
 };
+
+// The reason for a failed read of a file (errno; ENODATA: the file lost bytes while it was read).
+QString readErrorText(int error);
 
 // Bounds-checked little/big-endian readers; out-of-range reads give 0 and set `bad`.
 struct ByteReader {

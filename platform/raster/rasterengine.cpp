@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/raster/picturemeta.h"
 #include "platform/runtime/filenames.h"
@@ -94,29 +95,123 @@ void fail(Result result, const QString &description) {
                        QString::fromLatin1(kRasterErrorSource), description);
 }
 
-// Plain reads into our own buffer, never a mapping: a file that another program truncates or
-// rewrites while a decoder walks it would fault a mapping (SIGBUS). Here such a file gives the bytes
-// read so far, which the decoder then reports as damaged.
-Source Source::fromFile(const QString &path) {
+// The open file of a file source: the descriptor is read with pread only (no shared offset), so
+// several readers of one Source never disturb each other.
+struct Source::File {
+  int fd = -1;
+  std::mutex mutex;  // held while the whole content is read
+  ~File() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+namespace {
+
+// Fills `out` with `len` bytes at `offset`: the count read (less only at the end of the file), or
+// -1 with errno set.
+int64_t preadFully(int fd, void *out, size_t len, uint64_t offset) {
+  size_t filled = 0;
+  while (filled < len) {
+    const ssize_t got = ::pread(fd, static_cast<char *>(out) + filled, len - filled, off_t(offset + filled));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    filled += size_t(got);
+  }
+  return int64_t(filled);
+}
+
+}  // namespace
+
+QString readErrorText(int error) {
+  return error == ENODATA ? QStringLiteral("the file changed while it was read")
+                          : QString::fromLocal8Bit(std::strerror(error));
+}
+
+Source::Source() = default;
+
+Source Source::fromFile(const QString &path, size_t headBytes) {
   Source s;
   s.path_ = path;
   s.name_ = displayFileName(path);
   if (!isRegularFile(path))
     fail(Result::FileNotFound, QStringLiteral("%1: file not found").arg(s.name_));
-  QString error;
-  bool read = false;
-  try {
-    read = readWholeFile(path, s.owned_, error, std::numeric_limits<qsizetype>::max() / 2);
-  } catch (const std::bad_alloc &) {
-    error = QStringLiteral("file too large");
+  s.file_ = std::make_unique<File>();
+  s.file_->fd = ::open(encodeFileName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (s.file_->fd < 0)
+    fail(Result::ReadFailed, QStringLiteral("%1: %2").arg(s.name_, readErrorText(errno)));
+  struct stat st {};
+  if (::fstat(s.file_->fd, &st) != 0 || !S_ISREG(st.st_mode))
+    fail(Result::ReadFailed, QStringLiteral("%1: not a regular file").arg(s.name_));
+  if (st.st_size <= 0) fail(Result::Corrupt, QStringLiteral("%1: the file is empty").arg(s.name_));
+  s.size_ = size_t(st.st_size);
+  const size_t want = std::min(std::max<size_t>(headBytes, 1), s.size_);
+  s.head_.resize(qsizetype(want));
+  const int64_t got = preadFully(s.file_->fd, s.head_.data(), want, 0);
+  if (got < 0) fail(Result::ReadFailed, QStringLiteral("%1: %2").arg(s.name_, readErrorText(errno)));
+  // A file that shrank since fstat is read as it is now.
+  if (size_t(got) < want) s.size_ = size_t(got);
+  if (s.size_ == 0) fail(Result::Corrupt, QStringLiteral("%1: the file is empty").arg(s.name_));
+  s.head_.truncate(qsizetype(got));
+  if (size_t(got) == s.size_) {
+    // A small file is whole after its first read.
+    s.owned_ = s.head_;
+    s.data_.store(reinterpret_cast<const uint8_t *>(s.owned_.constData()), std::memory_order_release);
   }
-  if (!read)
-    fail(error == QLatin1String("file too large") ? Result::TooLarge : Result::ReadFailed,
-         QStringLiteral("%1: %2").arg(s.name_, error));
-  if (s.owned_.isEmpty()) fail(Result::Corrupt, QStringLiteral("%1: the file is empty").arg(s.name_));
-  s.data_ = reinterpret_cast<const uint8_t *>(s.owned_.constData());
-  s.size_ = size_t(s.owned_.size());
   return s;
+}
+
+const uint8_t *Source::readAll() const {
+  if (!file_) return nullptr;
+  std::lock_guard lock(file_->mutex);
+  if (const uint8_t *d = data_.load(std::memory_order_acquire)) return d;
+  if (size_ > size_t(std::numeric_limits<qsizetype>::max() / 2))
+    fail(Result::TooLarge, QStringLiteral("%1: file too large").arg(name_));
+  QByteArray all;
+  try {
+    all.resize(qsizetype(size_));
+  } catch (const std::bad_alloc &) {
+    fail(Result::TooLarge, QStringLiteral("%1: file too large").arg(name_));
+  }
+  const size_t headLen = size_t(head_.size());
+  std::memcpy(all.data(), head_.constData(), headLen);
+  const int64_t got = preadFully(file_->fd, all.data() + headLen, size_ - headLen, headLen);
+  if (got < 0) fail(Result::ReadFailed, QStringLiteral("%1: %2").arg(name_, readErrorText(errno)));
+  // Readers were told the size: a file that lost bytes since it was opened cannot be read as it was.
+  if (size_t(got) < size_ - headLen)
+    fail(Result::ReadFailed, QStringLiteral("%1: %2").arg(name_, readErrorText(ENODATA)));
+  owned_ = std::move(all);
+  const auto *d = reinterpret_cast<const uint8_t *>(owned_.constData());
+  data_.store(d, std::memory_order_release);
+  return d;
+}
+
+int64_t Source::readAt(uint64_t offset, void *out, size_t len) const noexcept {
+  if (offset >= size_) return 0;
+  const size_t n = size_t(std::min<uint64_t>(len, size_ - offset));
+  if (const uint8_t *d = data_.load(std::memory_order_acquire)) {
+    std::memcpy(out, d + offset, n);
+    return int64_t(n);
+  }
+  if (offset + n <= size_t(head_.size())) {
+    std::memcpy(out, head_.constData() + offset, n);
+    return int64_t(n);
+  }
+  const int64_t got = preadFully(file_->fd, out, n, offset);
+  if (got >= 0 && size_t(got) < n) {
+    errno = ENODATA;  // the file ends before the size it had when opened
+    return -1;
+  }
+  return got;
+}
+
+const uint8_t *Source::head() const {
+  const uint8_t *d = data_.load(std::memory_order_acquire);
+  return d ? d : reinterpret_cast<const uint8_t *>(head_.constData());
+}
+
+size_t Source::headSize() const {
+  return loaded() ? size_ : size_t(head_.size());
 }
 
 Source Source::fromData(const QByteArray &data, const QString &name) {
@@ -124,7 +219,7 @@ Source Source::fromData(const QByteArray &data, const QString &name) {
   s.name_ = name;
   s.owned_ = data;
   if (data.isEmpty()) fail(Result::Corrupt, QStringLiteral("%1: no data").arg(name));
-  s.data_ = reinterpret_cast<const uint8_t *>(s.owned_.constData());
+  s.data_.store(reinterpret_cast<const uint8_t *>(s.owned_.constData()), std::memory_order_release);
   s.size_ = size_t(s.owned_.size());
   return s;
 }
@@ -135,13 +230,14 @@ Source::Source(Source &&o) noexcept {
 
 Source &Source::operator=(Source &&o) noexcept {
   if (this != &o) {
+    file_ = std::move(o.file_);
+    head_ = std::move(o.head_);
     owned_ = std::move(o.owned_);
-    data_ = o.data_;
+    // The pointer goes with the buffer it points into (a QByteArray move keeps its data).
+    data_.store(o.data_.exchange(nullptr), std::memory_order_release);
     size_ = o.size_;
     name_ = std::move(o.name_);
     path_ = std::move(o.path_);
-    if (!owned_.isEmpty()) data_ = reinterpret_cast<const uint8_t *>(owned_.constData());
-    o.data_ = nullptr;
     o.size_ = 0;
   }
   return *this;
@@ -150,7 +246,7 @@ Source &Source::operator=(Source &&o) noexcept {
 Source::~Source() = default;
 
 QByteArray Source::bytes() const {
-  return QByteArray::fromRawData(reinterpret_cast<const char *>(data_), qsizetype(size_));
+  return QByteArray::fromRawData(reinterpret_cast<const char *>(data()), qsizetype(size_));
 }
 
 void checkDimensions(int width, int height, const QString &name) {
@@ -188,13 +284,22 @@ using namespace detail;
 
 namespace {
 
+// The reader of a source's format. Only the TIFF reader walks a file by offsets (through
+// Source::readAt); any other format gets the whole file read here, before its reader starts.
+// A file start that is a TIFF header is a TIFF file whatever follows: the readers ahead of it
+// in the table recognise their own signatures at the start, and TIFF's comes first.
+const Reader *findSourceReader(const Source &source) {
+  if (!source.loaded() && findReader(source.head(), source.headSize()) == &tiffReader) return &tiffReader;
+  return findReader(source.data(), source.size());
+}
+
 FileInfo readInfo(const Source &source, int page, const Reader *&reader) {
   FileInfo info;
   info.page = page;
   info.sizeDisk = int64_t(source.size());
   if (page < 1)
     fail(Result::PageOutOfRange, QStringLiteral("%1: page %2 does not exist").arg(source.name()).arg(page));
-  reader = findReader(source.data(), source.size());
+  reader = findSourceReader(source);
   if (!reader) fail(Result::UnknownFormat, QStringLiteral("%1: unknown file format").arg(source.name()));
   info.formatName = QString::fromLatin1(reader->name);
   info.pageCount = 1;
@@ -223,14 +328,13 @@ FileInfo readInfo(const Source &source, int page, const Reader *&reader) {
   return info;
 }
 
-FileInfo infoOrError(const std::function<Source()> &open, int page) {
+// The information `read` gives, or the error it throws as the information's result. `sizeDisk`
+// is the file's size when it was opened before the error.
+FileInfo infoOrError(int page, const std::function<FileInfo(int64_t &sizeDisk)> &read) {
   FileInfo info;
   info.page = page;
   try {
-    Source source = open();
-    info.sizeDisk = int64_t(source.size());
-    const Reader *reader = nullptr;
-    return readInfo(source, page, reader);
+    return read(info.sizeDisk);
   } catch (const ComponentError &e) {
     const Result r = resultOf(e);
     info.result = static_cast<int>(r == Result::Ok ? Result::Corrupt : r);
@@ -249,6 +353,7 @@ QImage decodePage(const Source &source, const Reader *reader, int page, const Fi
   gDecodesStarted.fetch_add(1, std::memory_order_relaxed);
   QImage image;
   try {
+    if (reader != &tiffReader) source.data();  // the whole file, read before the reader starts
     image =
         reader->decode ? reader->decode(source, page, info, hints) : vipsDecode(source, page, info, hints);
   } catch (const std::bad_alloc &) {
@@ -354,28 +459,6 @@ void RowProgress::waitFor(int rows) const {
 
 namespace {
 
-// The first `want` bytes of a regular file by plain reads, and the file's size. False when it cannot
-// be read that way (the whole-file read then gives the reason).
-bool readFileStart(const QString &path, qsizetype want, QByteArray &out, int64_t &fileSize) {
-  const int fd = ::open(encodeFileName(path).constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (ok) {
-    fileSize = int64_t(st.st_size);
-    out.resize(std::min<qsizetype>(want, qsizetype(st.st_size)));
-    qsizetype filled = 0;
-    while (ok && filled < out.size()) {
-      const ssize_t got = ::pread(fd, out.data() + filled, size_t(out.size() - filled), off_t(filled));
-      if (got < 0 && errno == EINTR) continue;
-      ok = got > 0;
-      if (ok) filled += got;
-    }
-  }
-  ::close(fd);
-  return ok;
-}
-
 // Whether the header of a JPEG or PNG in `d` reaches the image data (the first scan, the first
 // IDAT chunk): everything its information and orientation are read from lies before it.
 bool headerComplete(const uint8_t *d, size_t n, const QString &format) {
@@ -409,31 +492,39 @@ bool headerComplete(const uint8_t *d, size_t n, const QString &format) {
 FileInfo fileInfo(const QString &path, int page) {
   // JPEG and PNG keep all their information ahead of the image data: for them only the start of
   // the file is read when it holds that whole header (a 30 MB PNG opens without reading it all
-  // once more for its size). Anything else, or a header that goes on past that start, is read
-  // from the whole file as before.
-  constexpr qsizetype kHeaderBytes = 256 * 1024;
-  QByteArray start;
-  int64_t fileSize = 0;
-  if (readFileStart(path, kHeaderBytes, start, fileSize) && fileSize > int64_t(start.size()) &&
-      (start.startsWith("\xFF\xD8\xFF") || start.startsWith("\x89PNG\r\n\x1A\n"))) {
-    try {
-      const Source source = Source::fromData(start, displayFileName(path));
-      const Reader *reader = nullptr;
-      FileInfo info = readInfo(source, page, reader);
-      const QString format = info.formatName;
-      if (headerComplete(source.data(), source.size(), format)) {
-        info.sizeDisk = fileSize;
-        return info;
+  // once more for its size). A TIFF file is walked by its directories and reads only those. Any
+  // other file, or a header that goes on past that start, is read whole.
+  constexpr size_t kHeaderBytes = 256 * 1024;
+  return infoOrError(page, [&](int64_t &sizeDisk) {
+    const Source source = Source::fromFile(path);
+    sizeDisk = int64_t(source.size());
+    const Reader *reader = source.loaded() ? nullptr : findReader(source.head(), source.headSize());
+    if ((reader == &jpegReader || reader == &pngReader) && source.size() > kHeaderBytes) {
+      try {
+        QByteArray bytes(qsizetype(kHeaderBytes), Qt::Uninitialized);
+        if (source.readAt(0, bytes.data(), kHeaderBytes) != int64_t(kHeaderBytes))
+          fail(Result::ReadFailed, source.name());
+        const Source start = Source::fromData(bytes, source.name());
+        FileInfo info = readInfo(start, page, reader);
+        if (headerComplete(start.data(), start.size(), info.formatName)) {
+          info.sizeDisk = sizeDisk;
+          return info;
+        }
+      } catch (...) {
+        // The whole file gives the error (or the information after all).
       }
-    } catch (...) {
-      // The whole file gives the error (or the information after all).
     }
-  }
-  return infoOrError([&] { return Source::fromFile(path); }, page);
+    return readInfo(source, page, reader);
+  });
 }
 
 FileInfo fileInfoFromData(const QByteArray &data, int page) {
-  return infoOrError([&] { return Source::fromData(data); }, page);
+  return infoOrError(page, [&](int64_t &sizeDisk) {
+    const Source source = Source::fromData(data);
+    sizeDisk = int64_t(source.size());
+    const Reader *reader = nullptr;
+    return readInfo(source, page, reader);
+  });
 }
 
 QImage loadPage(const QString &path, int page, int bitsPerPixel, const LoadOptions &options) {
