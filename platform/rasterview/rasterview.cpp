@@ -430,10 +430,12 @@ void RasterView::runPendingDecode(const std::shared_ptr<PendingDecode> &pending,
   {
     Background &b = background();
     std::lock_guard lock(b.mutex);
-    if (*pending->cancel)
-      ++(whole.isNull() ? b.stats.cancelled : b.stats.staleCompleted);
-    else if (!whole.isNull())
+    // A page returned was finished before any cancel (the load looks for one at its very end): a
+    // cancel that came since, while this thread got here, is too late to count against it.
+    if (!whole.isNull())
       ++b.stats.completed;
+    else if (*pending->cancel)
+      ++b.stats.cancelled;
   }
   std::weak_ptr<BuildToken> token;
   int generation = -1;

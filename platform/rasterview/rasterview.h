@@ -248,14 +248,13 @@ class RasterView : public QWidget {
   // many pixels; meanwhile the view paints from the smallest copy it has.
   static constexpr qint64 kBackgroundBuildPixels = 4 * 1024 * 1024;
 
-  // What became of the full-page decodes of all views since the start: completed while their page
-  // was shown, cancelled because it no longer was (a new bitmap, the view gone, or the program's
-  // shutdown step), and completed although cancelled meanwhile (work nobody wanted); and how often
-  // a view asked to cancel the decode of a page it stopped showing (finished or not).
+  // What became of the full-page decodes of all views since the start: completed (a load checks for
+  // a cancel at its very end, so a page it returns was done before any cancel), or cancelled because
+  // their page was no longer shown (a new bitmap, the view gone, or the program's shutdown step);
+  // and how often a view asked to cancel the decode of a page it stopped showing (finished or not).
   struct DecodeStats {
     int completed = 0;
     int cancelled = 0;
-    int staleCompleted = 0;
     int cancelRequests = 0;
   };
   static DecodeStats decodeStats();
