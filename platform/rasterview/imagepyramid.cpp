@@ -70,6 +70,40 @@ class RowReader {
   std::vector<quint32> table_;
 };
 
+// A part of a 1-bit bitmap in a fast format, through a table of the eight pixels of every byte
+// (Qt converts bit by bit: a fax page's first screen took several milliseconds). Null for other
+// formats, a colour table of fewer than two entries, or when memory runs out.
+QImage monoToFast(const QImage &source, const QRect &rect, QImage::Format format) {
+  const bool msbFirst = source.format() == QImage::Format_Mono;
+  if ((!msbFirst && source.format() != QImage::Format_MonoLSB) || source.colorCount() < 2) return {};
+  quint32 colour[2];
+  for (int i = 0; i < 2; ++i)
+    colour[i] = format == QImage::Format_ARGB32_Premultiplied ? qPremultiply(source.color(i)) : (source.color(i) | 0xFF000000u);
+  std::vector<quint32> table(256 * 8);
+  for (int b = 0; b < 256; ++b)
+    for (int i = 0; i < 8; ++i) table[size_t(b * 8 + i)] = colour[(msbFirst ? b >> (7 - i) : b >> i) & 1];
+  QImage out(rect.size(), format);
+  if (out.isNull()) return out;
+  const auto bitAt = [&](const uchar *row, int x) { return (msbFirst ? row[x >> 3] >> (7 - (x & 7)) : row[x >> 3] >> (x & 7)) & 1; };
+  for (int y = 0; y < rect.height(); ++y) {
+    const uchar *in = source.constScanLine(rect.y() + y);
+    auto *dst = reinterpret_cast<quint32 *>(out.scanLine(y));
+    int x = rect.x();
+    const int end = rect.x() + rect.width();
+    for (; x < end && (x & 7); ++x) *dst++ = colour[bitAt(in, x)];
+    for (; x + 8 <= end; x += 8, dst += 8) std::copy_n(&table[size_t(in[x >> 3]) * 8], 8, dst);
+    for (; x < end; ++x) *dst++ = colour[bitAt(in, x)];
+  }
+  return out;
+}
+
+// A part of a bitmap in a fast format.
+QImage convertPart(const QImage &source, const QRect &rect, QImage::Format format) {
+  QImage part = monoToFast(source, rect, format);
+  if (part.isNull()) part = (rect == source.rect() ? source : source.copy(rect)).convertToFormat(format);
+  return part;
+}
+
 inline quint32 average4(quint32 a, quint32 b, quint32 c, quint32 d) {
   const quint32 rb = ((a & 0x00FF00FFu) + (b & 0x00FF00FFu) + (c & 0x00FF00FFu) + (d & 0x00FF00FFu) + 0x00020002u) >> 2;
   const quint32 ag =
@@ -161,7 +195,7 @@ const QImage &ImagePyramid::fastPiece(const QRect &sourcePixels, QPoint &origin)
   if (!fastLevel0Tried_ && !pieceRect_.isNull() && !pieceRect_.contains(sourcePixels)) {
     fastLevel0Tried_ = true;
     if (qint64(base.width()) * base.height() <= kFastCopyPixels) {
-      fastLevel0_ = base.convertToFormat(format);
+      fastLevel0_ = convertPart(base, base.rect(), format);
       piece_ = QImage();
       pieceRect_ = QRect();
     }
@@ -176,7 +210,7 @@ const QImage &ImagePyramid::fastPiece(const QRect &sourcePixels, QPoint &origin)
     const bool first = pieceRect_.isNull();
     const int mx = first ? 0 : sourcePixels.width() / 4 + 16, my = first ? 0 : sourcePixels.height() / 4 + 16;
     pieceRect_ = sourcePixels.adjusted(-mx, -my, mx, my).intersected(base.rect());
-    piece_ = base.copy(pieceRect_).convertToFormat(format);
+    piece_ = convertPart(base, pieceRect_, format);
   }
   origin = pieceRect_.topLeft();
   return piece_;

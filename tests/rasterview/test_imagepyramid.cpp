@@ -155,6 +155,35 @@ TEST(ImagePyramid, DrawsOnlyInsideTheClip) {
   EXPECT_EQ(QColor(out.pixel(5, 5)), QColor(Qt::white));
 }
 
+// A 1-bit bitmap painted from any part of it shows the pixels Qt's own conversion gives, whichever
+// way its bits run and whatever its two colours (one of them translucent).
+TEST(ImagePyramid, OneBitBitmapsPaintAsQtConvertsThem) {
+  for (QImage::Format format : {QImage::Format_Mono, QImage::Format_MonoLSB}) {
+    for (QRgb second : {qRgb(0, 0, 0), qRgba(0, 0, 255, 128)}) {
+      QImage bits(203, 61, format);
+      bits.setColorTable({qRgb(250, 240, 10), second});
+      quint32 seed = 12345;
+      for (int y = 0; y < bits.height(); ++y)
+        for (int x = 0; x < bits.bytesPerLine(); ++x) bits.scanLine(y)[x] = uchar((seed = seed * 1103515245u + 12345u) >> 24);
+      // At 100 %, shifted so that the part on screen starts at odd pixels of the bitmap.
+      const QRectF target(-37, -5, bits.width(), bits.height());
+      QImage got = canvas(120, 50, Qt::green);
+      {
+        ImagePyramid p;
+        p.setImage(bits);
+        QPainter painter(&got);
+        p.draw(painter, target, QRectF(bits.rect()), got.rect());
+      }
+      QImage want = canvas(120, 50, Qt::green);
+      {
+        QPainter painter(&want);
+        painter.drawImage(target.topLeft(), bits.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+      }
+      EXPECT_EQ(got, want) << int(format) << " " << std::hex << second;
+    }
+  }
+}
+
 TEST(ImagePyramid, BitmapsInSlowFormatsArePaintedFromThePartOnScreen) {
   // 1 bit a pixel: level 0 is converted only where it is painted; a bitmap small enough is
   // converted whole once a paint goes past the first part (20 MP: piece by piece throughout).
