@@ -26,6 +26,7 @@ class Block {
   // `len` bytes at `off`; false when they lie outside the block or cannot be read.
   bool get(size_t off, size_t len, void *out) const {
     if (off > n_ || len > n_ - off) return false;
+    if (len == 0) return true;  // (an empty buffer may have no address at all)
     if (!source_) {
       std::memcpy(out, d_ + off, len);
       return true;
