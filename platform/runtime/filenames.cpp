@@ -183,19 +183,29 @@ std::optional<QString> resolveLossyPath(const QString &path) {
   return resolved;
 }
 
-bool readWholeFile(const QString &path, QByteArray &out, QString &error, qint64 maxBytes) {
-  out.clear();
+namespace {
+// A regular file opened for reading, with its status; -1 with `error` set when it cannot be opened
+// or is a folder or anything else.
+int openRegularFile(const QString &path, struct stat &st, QString &error) {
   const int fd = ::open(encodeFileName(path).constData(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     error = QString::fromLocal8Bit(std::strerror(errno));
-    return false;
+    return -1;
   }
-  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     error = S_ISDIR(st.st_mode) ? QStringLiteral("is a folder") : QStringLiteral("not a regular file");
     ::close(fd);
-    return false;
+    return -1;
   }
+  return fd;
+}
+}  // namespace
+
+bool readWholeFile(const QString &path, QByteArray &out, QString &error, qint64 maxBytes) {
+  out.clear();
+  struct stat st {};
+  const int fd = openRegularFile(path, st, error);
+  if (fd < 0) return false;
   if (st.st_size > maxBytes) {
     error = QStringLiteral("file too large");
     ::close(fd);
@@ -310,17 +320,9 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString &
 }
 
 bool copyFileAtomically(const QString &source, const QString &target, CopyTarget mode, QString &error) {
-  const int in = ::open(encodeFileName(source).constData(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) {
-    error = errnoText(errno);
-    return false;
-  }
   struct stat st {};
-  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-    error = S_ISDIR(st.st_mode) ? QStringLiteral("is a folder") : QStringLiteral("not a regular file");
-    ::close(in);
-    return false;
-  }
+  const int in = openRegularFile(source, st, error);
+  if (in < 0) return false;
   const QByteArray to = encodeFileName(target);
   QByteArray temp;
   const int out = makeTempBeside(to, temp);
